@@ -1,0 +1,105 @@
+#include "platform/Dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace tarn {
+
+namespace {
+
+class DesktopDialogs final : public DialogHandler
+{
+public:
+    void message(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    bool question(QWidget* parent, const QString& text, DialogIcon icon) override
+    {
+        QMessageBox box(toQt(icon), QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
+        if (parent) {
+            QWidget* top = parent->window();
+            box.move(top->geometry().left() + 300, top->geometry().top() + 100);
+        }
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
+                                 const QString& defaultText, bool masked) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, caption, prompt,
+                                                   masked ? QLineEdit::Password : QLineEdit::Normal, defaultText,
+                                                   &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    }
+
+    QString saveFileName(QWidget* parent, const SaveFileRequest& r) override
+    {
+        QFileDialog::Options options;
+        if (!r.overwritePrompt)
+            options |= QFileDialog::DontConfirmOverwrite;
+        QString start = r.initialDir;
+        if (!r.fileName.isEmpty())
+            start = r.initialDir.isEmpty() ? r.fileName : r.initialDir + QLatin1Char('/') + r.fileName;
+        return QFileDialog::getSaveFileName(parent, r.title, start, r.filter, nullptr, options);
+    }
+
+    QString openFileName(QWidget* parent, const OpenFileRequest& r) override
+    {
+        return QFileDialog::getOpenFileName(parent, r.title, r.initialDir, r.filter);
+    }
+
+    void error(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+private:
+    static QMessageBox::Icon toQt(DialogIcon icon)
+    {
+        switch (icon) {
+        case DialogIcon::Information: return QMessageBox::Information;
+        case DialogIcon::Warning: return QMessageBox::Warning;
+        case DialogIcon::Question: return QMessageBox::Question;
+        case DialogIcon::Error: return QMessageBox::Critical;
+        }
+        return QMessageBox::NoIcon;
+    }
+};
+
+DesktopDialogs g_desktop;
+DialogHandler* g_handler = nullptr;
+
+} // namespace
+
+DialogHandler& Dialogs::handler() { return g_handler ? *g_handler : g_desktop; }
+void Dialogs::setHandler(DialogHandler* h) { g_handler = h; }
+
+void Dialogs::message(QWidget* parent, const QString& text) { handler().message(parent, text); }
+bool Dialogs::question(QWidget* parent, const QString& text, DialogIcon icon)
+{
+    return handler().question(parent, text, icon);
+}
+std::optional<QString> Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt,
+                                      const QString& defaultText, bool masked)
+{
+    return handler().input(parent, caption, prompt, defaultText, masked);
+}
+QString Dialogs::inputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText,
+                          bool masked)
+{
+    return input(parent, caption, prompt, defaultText, masked).value_or(defaultText);
+}
+QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& r) { return handler().saveFileName(parent, r); }
+QString Dialogs::openFileName(QWidget* parent, const OpenFileRequest& r) { return handler().openFileName(parent, r); }
+void Dialogs::error(QWidget* parent, const QString& text) { handler().error(parent, text); }
+
+} // namespace tarn

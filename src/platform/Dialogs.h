@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace tarn {
+
+enum class DialogIcon { Information, Warning, Question, Error };
+
+struct SaveFileRequest
+{
+    QString title;
+    QString initialDir;
+    QString fileName;
+    QString filter;          // Qt filter text, e.g. "Valid Files (*.XLSX *.xlsx)"
+    bool overwritePrompt = true;
+};
+
+struct OpenFileRequest
+{
+    QString title;
+    QString initialDir;
+    QString filter;
+};
+
+// Where message boxes, input boxes and file dialogs come from. The program uses the desktop's dialogs; the
+// test kit installs a scripted handler that records every text and answers from a queue, so no test ever
+// blocks on a modal box.
+class DialogHandler
+{
+public:
+    virtual ~DialogHandler() = default;
+    // A plain message at the default position (ShowMessage).
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // A Yes/No question placed at the window's left + 300, top + 100. True for Yes.
+    virtual bool question(QWidget* parent, const QString& text, DialogIcon icon) = 0;
+    // An input box; nullopt when cancelled.
+    virtual std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
+                                         const QString& defaultText, bool masked) = 0;
+    // Empty when cancelled.
+    virtual QString saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
+    virtual QString openFileName(QWidget* parent, const OpenFileRequest& request) = 0;
+    // The error box the guard shows for an exception that reached an event handler.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+};
+
+class Dialogs
+{
+public:
+    static void message(QWidget* parent, const QString& text);
+    static bool question(QWidget* parent, const QString& text, DialogIcon icon = DialogIcon::Warning);
+    static std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
+                                        const QString& defaultText = {}, bool masked = false);
+    // InputBox semantics: Cancel gives the default text.
+    static QString inputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                            const QString& defaultText = {}, bool masked = false);
+    static QString saveFileName(QWidget* parent, const SaveFileRequest& request);
+    static QString openFileName(QWidget* parent, const OpenFileRequest& request);
+    static void error(QWidget* parent, const QString& text);
+
+    // Installs a handler (not owned); nullptr restores the desktop dialogs.
+    static void setHandler(DialogHandler* handler);
+    static DialogHandler& handler();
+};
+
+} // namespace tarn

@@ -1,0 +1,119 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <SimpleIni.h>
+
+namespace tarn {
+
+struct IniFile::Impl
+{
+    CSimpleIniA ini{true, false, false};
+};
+
+IniFile::IniFile(QString path) : m_path(std::move(path)), m_impl(std::make_unique<Impl>())
+{
+    m_impl->ini.SetSpaces(false);
+    // A missing or unreadable file reads as empty: every read then returns its default.
+    QFile file(m_path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray data = file.readAll();
+        if (m_impl->ini.LoadData(data.constData(), size_t(data.size())) < 0)
+            m_impl->ini.Reset();
+    }
+}
+
+IniFile::~IniFile()
+{
+    if (m_dirty)
+        updateFile();
+}
+
+bool IniFile::exists() const { return QFileInfo::exists(m_path); }
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const char* v = m_impl->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+    return v ? QString::fromUtf8(v) : defaultValue;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    const QString text = readString(section, key).trimmed();
+    bool ok = false;
+    int value = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || text.startsWith(QLatin1Char('$')))
+        value = text.mid(text.startsWith(QLatin1Char('$')) ? 1 : 2).toInt(&ok, 16);
+    else
+        value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    return m_impl->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr) != nullptr;
+}
+
+QStringList IniFile::sections() const
+{
+    CSimpleIniA::TNamesDepend names;
+    m_impl->ini.GetAllSections(names);
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList out;
+    for (const auto& n : names)
+        out << QString::fromUtf8(n.pItem);
+    return out;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    CSimpleIniA::TNamesDepend names;
+    m_impl->ini.GetAllKeys(section.toUtf8().constData(), names);
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList out;
+    for (const auto& n : names)
+        out << QString::fromUtf8(n.pItem);
+    return out;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    m_impl->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData());
+    m_dirty = true;
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::eraseSection(const QString& section)
+{
+    m_impl->ini.Delete(section.toUtf8().constData(), nullptr);
+    m_dirty = true;
+}
+
+bool IniFile::updateFile()
+{
+    std::string data;
+    if (m_impl->ini.Save(data, false) < 0)
+        return false;
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool ok = file.write(data.data(), qint64(data.size())) == qint64(data.size());
+    m_dirty = !ok;
+    return ok;
+}
+
+} // namespace tarn

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tarn {
+
+// A plain INI file, keys and sections exactly as given, UTF-8 without signature, "key=value" lines.
+// Writes are kept in memory and saved by updateFile() or when the object goes away.
+class IniFile
+{
+public:
+    explicit IniFile(QString path);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    const QString& fileName() const { return m_path; }
+    bool exists() const;
+
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void writeBool(const QString& section, const QString& key, bool value);
+    void eraseSection(const QString& section);
+
+    // Saves pending writes; false when the file cannot be written.
+    bool updateFile();
+
+private:
+    QString m_path;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    bool m_dirty = false;
+};
+
+} // namespace tarn

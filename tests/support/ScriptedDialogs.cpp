@@ -1,0 +1,106 @@
+#include "ScriptedDialogs.h"
+
+namespace tarn::test {
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const ShownDialog& d : m_shown)
+        if (d.kind == ShownDialog::Message || d.kind == ShownDialog::Question || d.kind == ShownDialog::Error)
+            out << d.text;
+    return out;
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList out;
+    for (const ShownDialog& d : m_shown)
+        if (d.kind == ShownDialog::Message)
+            out << d.text;
+    return out;
+}
+
+QStringList ScriptedDialogs::errors() const
+{
+    QStringList out;
+    for (const ShownDialog& d : m_shown)
+        if (d.kind == ShownDialog::Error)
+            out << d.text;
+    return out;
+}
+
+bool ScriptedDialogs::pendingAnswers() const
+{
+    return !m_questions.empty() || !m_inputs.empty() || !m_saveFiles.empty() || !m_openFiles.empty();
+}
+
+void ScriptedDialogs::clear()
+{
+    m_shown.clear();
+    m_questions.clear();
+    m_inputs.clear();
+    m_saveFiles.clear();
+    m_openFiles.clear();
+    m_unexpected = 0;
+}
+
+void ScriptedDialogs::message(QWidget*, const QString& text)
+{
+    m_shown.append({ShownDialog::Message, text, {}, DialogIcon::Information, false, {}, {}});
+}
+
+bool ScriptedDialogs::question(QWidget*, const QString& text, DialogIcon icon)
+{
+    m_shown.append({ShownDialog::Question, text, {}, icon, false, {}, {}});
+    if (m_questions.empty()) {
+        ++m_unexpected;
+        return false;
+    }
+    const bool yes = m_questions.front();
+    m_questions.pop_front();
+    return yes;
+}
+
+std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& caption, const QString& prompt,
+                                              const QString&, bool masked)
+{
+    m_shown.append({ShownDialog::Input, prompt, caption, DialogIcon::Information, masked, {}, {}});
+    if (m_inputs.empty()) {
+        ++m_unexpected;
+        return std::nullopt;
+    }
+    auto answer = m_inputs.front();
+    m_inputs.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::saveFileName(QWidget*, const SaveFileRequest& r)
+{
+    m_shown.append({ShownDialog::SaveFile, r.title, r.fileName, DialogIcon::Information, false, r.initialDir, r.filter});
+    if (m_saveFiles.empty()) {
+        ++m_unexpected;
+        return {};
+    }
+    const QString path = m_saveFiles.front();
+    m_saveFiles.pop_front();
+    return path;
+}
+
+QString ScriptedDialogs::openFileName(QWidget*, const OpenFileRequest& r)
+{
+    m_shown.append({ShownDialog::OpenFile, r.title, {}, DialogIcon::Information, false, r.initialDir, r.filter});
+    if (m_openFiles.empty()) {
+        ++m_unexpected;
+        return {};
+    }
+    const QString path = m_openFiles.front();
+    m_openFiles.pop_front();
+    return path;
+}
+
+void ScriptedDialogs::error(QWidget*, const QString& text)
+{
+    m_shown.append({ShownDialog::Error, text, {}, DialogIcon::Error, false, {}, {}});
+}
+
+} // namespace tarn::test
