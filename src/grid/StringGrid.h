@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTableView>
+
+#include <vector>
+
+namespace tarn {
+
+class StringGridModel;
+class StringGridDelegate;
+
+// How a grid paints its data cells. The standard look draws every cell with its own alignment; a grid with
+// custom drawing paints the data cells of columns other than 0 itself: the text moved 2 px right and 4 px down,
+// one line, aligned by the column lists below (left when listed in neither).
+struct GridDrawRules
+{
+    bool custom = false;
+    QList<int> centred;
+    QList<int> right;
+    QList<int> plainColumns;    // left to the standard drawing even when custom drawing is on
+    // >= 0: every data row except the totals row whose cell in this column is not a whole number other than 0
+    // is drawn struck through in grey (0x808080); the other rows in black.
+    int strikeColumn = -1;
+};
+
+// The editable string grid of the work windows. Row 0 is the fixed header row (shown as the column header,
+// so it never scrolls), data rows are 1 … rowCount() − 1, there is no fixed column. Columns and rows are
+// addressed in that order everywhere: cells(col, row).
+//
+// Bulk loads: set the row count once, then write the cells; views are told about text changes once per
+// return to the event loop, so filling tens of thousands of rows costs little more than the assignments.
+class StringGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit StringGrid(QWidget* parent = nullptr);
+    ~StringGrid() override;
+
+    // --- texts and shape ----------------------------------------------------------------------------------
+    QString cells(int col, int row) const;
+    void setCells(int col, int row, const QString& text);
+
+    int rowCount() const;
+    void setRowCount(int rows);   // at least 1; rows beyond the new count are dropped with their boxes
+    int colCount() const;
+    void setColCount(int cols);   // at least 1
+
+    void clear();                 // every text, check box and alignment; keeps the row and column counts
+    int addRow();                 // appends an empty row and returns its number
+    void insertRow(int row);      // an empty row before `row`
+    void removeRow(int row);      // a data row with its check boxes and alignment; rows below move up
+    // Removes every data row whose check box in `col` is set (rows move up, nothing is renumbered).
+    int removeCheckedRows(int col = 0);
+    // Rearranges the data rows' texts: row r gets the texts of row order[r − 1]. Check boxes stay in place.
+    void permuteRowTexts(const std::vector<int>& order);
+
+    // --- check boxes (they belong to the cell position, not to its text) -----------------------------------
+    void addCheckBox(int col, int row, bool checked = false);
+    void removeCheckBox(int col, int row);
+    bool hasCheckBox(int col, int row) const;
+    void setCheckBoxState(int col, int row, bool checked);   // no effect on a cell without a box
+    bool getCheckBoxState(int col, int row) const;
+    int checkedCount(int col = 0) const;                     // data rows whose box in `col` is set
+
+    // --- look ---------------------------------------------------------------------------------------------
+    void setAlignment(int col, int row, Qt::Alignment horizontal);
+    Qt::Alignment alignment(int col, int row) const;
+
+    // The totals row is recognised by `text` in column `col` (col < 0: none).
+    void setTotalsMarker(int col, const QString& text);
+    bool isTotalsRow(int row) const;
+    void setBoldTotals(bool bold);      // draw the totals row bold, every other row normal
+
+    void setDrawRules(const GridDrawRules& rules);
+    const GridDrawRules& drawRules() const { return m_rules; }
+
+    void setFontSize(int points);
+    int fontSize() const;
+    void setDefaultRowHeight(int pixels);   // every row, the header row included
+    int defaultRowHeight() const;
+
+    int colWidth(int col) const;            // pixels
+    void setColWidth(int col, int pixels);
+
+    // --- editing and cursor -------------------------------------------------------------------------------
+    void setEditable(bool editable);
+    bool isEditable() const;
+
+    int currentCol() const;                 // -1 when there is no current cell
+    int currentRow() const;                 // grid row (>= 1), -1 when there is none
+    void setCurrentCell(int col, int row);
+
+    StringGridModel* stringModel() const { return m_model; }
+
+signals:
+    // Enter or Return on a cell; an open editor has already written its text into the cell.
+    void enterPressed(int col, int row);
+    void enterReleased(int col, int row);
+    void headerClicked(int col);            // a click on row 0
+    void headerDoubleClicked(int col);
+    void cellClicked(int col, int row);     // data rows only
+    void cellDoubleClicked(int col, int row);
+    void checkBoxClicked(int col, int row, bool checked);   // user toggles only
+    void cellEdited(int col, int row);      // the user changed a text through the editor
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    friend class StringGridDelegate;
+    void editorEnter();
+
+    StringGridModel* m_model;
+    StringGridDelegate* m_delegate;
+    GridDrawRules m_rules;
+    int m_rowHeight = 22;
+};
+
+} // namespace tarn

@@ -1,0 +1,441 @@
+#include "grid/StringGridModel.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <utility>
+
+namespace tarn {
+
+namespace {
+const QString kEmpty;
+}
+
+StringGridModel::StringGridModel(QObject* parent)
+    : QAbstractTableModel(parent), m_text(1), m_flags(1, 0)
+{
+}
+
+// --- shape --------------------------------------------------------------------------------------------------
+
+void StringGridModel::setGridRowCount(int rows)
+{
+    rows = std::max(rows, 1);
+    if (rows == m_rows)
+        return;
+    flushChanges();
+    const std::size_t newSize = std::size_t(rows) * std::size_t(m_cols);
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows - 1, rows - 2);
+        m_text.resize(newSize);
+        m_flags.resize(newSize, 0);
+        m_rows = rows;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, rows - 1, m_rows - 2);
+        m_text.resize(newSize);
+        m_flags.resize(newSize);
+        m_rows = rows;
+        endRemoveRows();
+    }
+}
+
+void StringGridModel::setGridColCount(int cols)
+{
+    cols = std::max(cols, 1);
+    if (cols == m_cols)
+        return;
+    flushChanges();
+    std::vector<QString> text(std::size_t(m_rows) * std::size_t(cols));
+    std::vector<std::uint8_t> flags(text.size(), 0);
+    const int keep = std::min(cols, m_cols);
+    for (int r = 0; r < m_rows; ++r) {
+        for (int c = 0; c < keep; ++c) {
+            const std::size_t to = std::size_t(r) * std::size_t(cols) + std::size_t(c);
+            text[to] = std::move(m_text[at(c, r)]);
+            flags[to] = m_flags[at(c, r)];
+        }
+    }
+    if (cols > m_cols)
+        beginInsertColumns({}, m_cols, cols - 1);
+    else
+        beginRemoveColumns({}, cols, m_cols - 1);
+    m_text = std::move(text);
+    m_flags = std::move(flags);
+    const bool inserted = cols > m_cols;
+    m_cols = cols;
+    if (inserted)
+        endInsertColumns();
+    else
+        endRemoveColumns();
+}
+
+// --- texts --------------------------------------------------------------------------------------------------
+
+const QString& StringGridModel::cell(int col, int row) const
+{
+    return inside(col, row) ? m_text[at(col, row)] : kEmpty;
+}
+
+void StringGridModel::setCell(int col, int row, const QString& text)
+{
+    if (!inside(col, row)) {
+        qWarning("StringGrid: cell (%d,%d) is outside the grid (%d columns, %d rows)", col, row, m_cols, m_rows);
+        return;
+    }
+    m_text[at(col, row)] = text;
+    markDirty(col, row);
+}
+
+void StringGridModel::clearAll()
+{
+    std::fill(m_text.begin(), m_text.end(), QString());
+    std::fill(m_flags.begin(), m_flags.end(), std::uint8_t(0));
+    markDirty(0, 0);
+    markDirty(m_cols - 1, 0);
+    if (m_rows > 1) {
+        markDirty(0, 1);
+        markDirty(m_cols - 1, m_rows - 1);
+    }
+}
+
+int StringGridModel::appendRow()
+{
+    insertGridRow(m_rows);
+    return m_rows - 1;
+}
+
+void StringGridModel::insertGridRow(int row)
+{
+    row = std::clamp(row, 1, m_rows);
+    flushChanges();
+    beginInsertRows({}, row - 1, row - 1);
+    const auto pos = std::ptrdiff_t(at(0, row));
+    m_text.insert(m_text.begin() + pos, std::size_t(m_cols), QString());
+    m_flags.insert(m_flags.begin() + pos, std::size_t(m_cols), std::uint8_t(0));
+    ++m_rows;
+    endInsertRows();
+}
+
+void StringGridModel::removeGridRow(int row)
+{
+    if (row < 1 || row >= m_rows)
+        return;
+    flushChanges();
+    beginRemoveRows({}, row - 1, row - 1);
+    const auto from = std::ptrdiff_t(at(0, row));
+    const auto to = from + m_cols;
+    m_text.erase(m_text.begin() + from, m_text.begin() + to);
+    m_flags.erase(m_flags.begin() + from, m_flags.begin() + to);
+    --m_rows;
+    endRemoveRows();
+}
+
+int StringGridModel::removeGridRowsIf(const std::function<bool(int)>& pred)
+{
+    std::vector<char> drop(std::size_t(m_rows), 0);
+    int count = 0;
+    int blocks = 0;
+    for (int r = 1; r < m_rows; ++r) {
+        if (pred(r)) {
+            drop[std::size_t(r)] = 1;
+            ++count;
+            if (!drop[std::size_t(r - 1)])
+                ++blocks;
+        }
+    }
+    if (count == 0)
+        return 0;
+    flushChanges();
+    if (blocks <= 8) {
+        // Few blocks: remove them from the bottom up so the view keeps its current cell and scroll position.
+        int r = m_rows - 1;
+        while (r >= 1) {
+            if (!drop[std::size_t(r)]) {
+                --r;
+                continue;
+            }
+            const int last = r;
+            while (r - 1 >= 1 && drop[std::size_t(r - 1)])
+                --r;
+            const int first = r;
+            beginRemoveRows({}, first - 1, last - 1);
+            const auto from = std::ptrdiff_t(at(0, first));
+            const auto to = std::ptrdiff_t(at(0, last + 1));
+            m_text.erase(m_text.begin() + from, m_text.begin() + to);
+            m_flags.erase(m_flags.begin() + from, m_flags.begin() + to);
+            m_rows -= last - first + 1;
+            endRemoveRows();
+            --r;
+        }
+        return count;
+    }
+    beginResetModel();
+    std::size_t out = std::size_t(m_cols);   // row 0 stays
+    for (int r = 1; r < m_rows; ++r) {
+        if (drop[std::size_t(r)])
+            continue;
+        const std::size_t in = at(0, r);
+        if (in != out) {
+            for (int c = 0; c < m_cols; ++c) {
+                m_text[out + std::size_t(c)] = std::move(m_text[in + std::size_t(c)]);
+                m_flags[out + std::size_t(c)] = m_flags[in + std::size_t(c)];
+            }
+        }
+        out += std::size_t(m_cols);
+    }
+    m_rows -= count;
+    m_text.resize(out);
+    m_flags.resize(out);
+    endResetModel();
+    return count;
+}
+
+void StringGridModel::permuteRowTexts(const std::vector<int>& order)
+{
+    const int dataRows = m_rows - 1;
+    if (int(order.size()) != dataRows || dataRows == 0)
+        return;
+    std::vector<QString> moved(std::size_t(dataRows) * std::size_t(m_cols));
+    for (int r = 0; r < dataRows; ++r) {
+        const int src = order[std::size_t(r)];
+        if (src < 1 || src > dataRows)
+            return;   // not a permutation of the data rows: leave the grid as it is
+        for (int c = 0; c < m_cols; ++c)
+            moved[std::size_t(r) * std::size_t(m_cols) + std::size_t(c)] = m_text[at(c, src)];
+    }
+    std::move(moved.begin(), moved.end(), m_text.begin() + std::ptrdiff_t(m_cols));
+    markDirty(0, 1);
+    markDirty(m_cols - 1, m_rows - 1);
+}
+
+// --- check boxes and alignment ---------------------------------------------------------------------------
+
+bool StringGridModel::hasCheckBox(int col, int row) const
+{
+    return inside(col, row) && (m_flags[at(col, row)] & BoxMask) != BoxNone;
+}
+
+void StringGridModel::addCheckBox(int col, int row, bool checked)
+{
+    if (!inside(col, row))
+        return;
+    auto& f = m_flags[at(col, row)];
+    f = std::uint8_t((f & ~BoxMask) | (checked ? BoxOn : BoxOff));
+    markDirty(col, row);
+}
+
+void StringGridModel::removeCheckBox(int col, int row)
+{
+    if (!inside(col, row))
+        return;
+    m_flags[at(col, row)] &= std::uint8_t(~BoxMask);
+    markDirty(col, row);
+}
+
+bool StringGridModel::checkBoxState(int col, int row) const
+{
+    return inside(col, row) && (m_flags[at(col, row)] & BoxMask) == BoxOn;
+}
+
+void StringGridModel::setCheckBoxState(int col, int row, bool checked)
+{
+    if (!hasCheckBox(col, row))
+        return;
+    auto& f = m_flags[at(col, row)];
+    f = std::uint8_t((f & ~BoxMask) | (checked ? BoxOn : BoxOff));
+    markDirty(col, row);
+}
+
+Qt::Alignment StringGridModel::alignment(int col, int row) const
+{
+    if (!inside(col, row))
+        return Qt::AlignLeft;
+    switch (m_flags[at(col, row)] & AlignMask) {
+    case AlignCenter: return Qt::AlignHCenter;
+    case AlignRight: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
+void StringGridModel::setAlignment(int col, int row, Qt::Alignment horizontal)
+{
+    if (!inside(col, row))
+        return;
+    std::uint8_t a = AlignLeft;
+    if (horizontal & Qt::AlignHCenter)
+        a = AlignCenter;
+    else if (horizontal & Qt::AlignRight)
+        a = AlignRight;
+    auto& f = m_flags[at(col, row)];
+    f = std::uint8_t((f & ~AlignMask) | a);
+    markDirty(col, row);
+}
+
+// --- totals row ----------------------------------------------------------------------------------------------
+
+void StringGridModel::setTotalsMarker(int col, const QString& text)
+{
+    m_markerCol = col;
+    m_markerText = text;
+    if (m_rows > 1) {
+        markDirty(0, 1);
+        markDirty(m_cols - 1, m_rows - 1);
+    }
+}
+
+bool StringGridModel::isTotalsRow(int row) const
+{
+    return m_markerCol >= 0 && row >= 1 && inside(m_markerCol, row) && m_text[at(m_markerCol, row)] == m_markerText;
+}
+
+void StringGridModel::setBoldTotals(bool bold)
+{
+    m_boldTotals = bold;
+    if (m_rows > 1) {
+        markDirty(0, 1);
+        markDirty(m_cols - 1, m_rows - 1);
+    }
+}
+
+// --- change notification ------------------------------------------------------------------------------------
+
+void StringGridModel::markDirty(int col, int row)
+{
+    if (row == 0) {
+        m_headerLeft = m_headerLeft > m_headerRight ? col : std::min(m_headerLeft, col);
+        m_headerRight = std::max(m_headerRight, col);
+    } else if (m_dirtyTop > m_dirtyBottom) {
+        m_dirtyTop = m_dirtyBottom = row;
+        m_dirtyLeft = m_dirtyRight = col;
+    } else {
+        m_dirtyTop = std::min(m_dirtyTop, row);
+        m_dirtyBottom = std::max(m_dirtyBottom, row);
+        m_dirtyLeft = std::min(m_dirtyLeft, col);
+        m_dirtyRight = std::max(m_dirtyRight, col);
+    }
+    scheduleFlush();
+}
+
+void StringGridModel::scheduleFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(this, &StringGridModel::flushChanges, Qt::QueuedConnection);
+}
+
+void StringGridModel::flushChanges()
+{
+    m_flushScheduled = false;
+    if (m_headerLeft <= m_headerRight) {
+        const int left = std::min(m_headerLeft, m_cols - 1);
+        const int right = std::min(m_headerRight, m_cols - 1);
+        m_headerLeft = 0;
+        m_headerRight = -1;
+        emit headerDataChanged(Qt::Horizontal, left, right);
+    }
+    if (m_dirtyTop <= m_dirtyBottom) {
+        const int top = std::min(m_dirtyTop, m_rows - 1);
+        const int bottom = std::min(m_dirtyBottom, m_rows - 1);
+        const int left = std::min(m_dirtyLeft, m_cols - 1);
+        const int right = std::min(m_dirtyRight, m_cols - 1);
+        m_dirtyTop = 1;
+        m_dirtyBottom = 0;
+        if (top >= 1 && top <= bottom)
+            emit dataChanged(index(top - 1, left), index(bottom - 1, right));
+    }
+}
+
+// --- QAbstractItemModel ------------------------------------------------------------------------------------
+
+int StringGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows - 1;
+}
+
+int StringGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_cols;
+}
+
+QVariant StringGridModel::data(const QModelIndex& index, int role) const
+{
+    const int col = index.column();
+    const int row = index.row() + 1;
+    if (!index.isValid() || !inside(col, row))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_text[at(col, row)];
+    case Qt::TextAlignmentRole:
+        return int(alignment(col, row) | Qt::AlignVCenter);
+    case Qt::CheckStateRole: {
+        const auto box = m_flags[at(col, row)] & BoxMask;
+        if (box == BoxNone)
+            return {};
+        return int(box == BoxOn ? Qt::Checked : Qt::Unchecked);
+    }
+    case BoldRole:
+        return m_boldTotals && isTotalsRow(row);
+    case TotalsRowRole:
+        return isTotalsRow(row);
+    default:
+        return {};
+    }
+}
+
+bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int col = index.column();
+    const int row = index.row() + 1;
+    if (!index.isValid() || !inside(col, row))
+        return false;
+    if (role == Qt::EditRole) {
+        const QString text = value.toString();
+        QString& cellText = m_text[at(col, row)];
+        if (cellText == text)
+            return true;
+        cellText = text;
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+        emit cellEdited(col, row);
+        return true;
+    }
+    if (role == Qt::CheckStateRole && hasCheckBox(col, row)) {
+        const bool checked = value.toInt() == Qt::Checked;
+        auto& f = m_flags[at(col, row)];
+        f = std::uint8_t((f & ~BoxMask) | (checked ? BoxOn : BoxOff));
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        emit checkBoxClicked(col, row, checked);
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable)
+        f |= Qt::ItemIsEditable;
+    if (hasCheckBox(index.column(), index.row() + 1))
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < m_cols)
+            return m_text[at(section, 0)];
+        return {};
+    }
+    if (role == Qt::DisplayRole)
+        return section + 1;
+    return {};
+}
+
+} // namespace tarn

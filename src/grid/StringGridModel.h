@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tarn {
+
+// The cell store behind StringGrid. Everything public here speaks in grid coordinates: row 0 is the fixed
+// header row, data rows are 1 … rowCount() − 1. Towards Qt the model shows only the data rows (model row =
+// grid row − 1) and serves row 0 as the horizontal header, so the header never scrolls away and the row
+// numbers windows use stay those of the grid.
+//
+// Texts live in one flat row-major vector, so a load of tens of thousands of rows is a run of plain string
+// assignments. Text changes are announced to the views coalesced: the touched rectangle is collected and one
+// dataChanged is sent when control returns to the event loop (or earlier, before any change of shape).
+//
+// Check boxes and alignment belong to the cell position: replacing or exchanging texts leaves them where they
+// are; only inserting or removing whole rows moves them with their rows.
+class StringGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // Extra roles for the delegate.
+    enum Role {
+        BoldRole = Qt::UserRole + 1,   // the row is the totals row of a grid that draws it bold
+        TotalsRowRole,                 // the row carries the totals marker
+    };
+
+    explicit StringGridModel(QObject* parent = nullptr);
+
+    // --- grid API -----------------------------------------------------------------------------------------
+    int gridRowCount() const { return m_rows; }
+    int gridColCount() const { return m_cols; }
+    void setGridRowCount(int rows);   // at least 1 (the header row); dropped rows lose texts and boxes
+    void setGridColCount(int cols);   // at least 1
+
+    const QString& cell(int col, int row) const;   // empty text outside the grid
+    void setCell(int col, int row, const QString& text);
+
+    // Empties every text and removes every check box and alignment; the shape stays.
+    void clearAll();
+
+    int appendRow();                              // returns the new row's number
+    void insertGridRow(int row);                  // an empty row before `row` (1 … rowCount)
+    void removeGridRow(int row);                  // data rows only; the row's boxes go with it
+    // Removes every data row for which `pred(row)` holds, keeping the order of the rest. Returns how many.
+    int removeGridRowsIf(const std::function<bool(int row)>& pred);
+
+    // Moves the texts of the data rows so that row r receives the texts row order[r − 1] had (order holds
+    // the data row numbers 1 … rowCount − 1 in their new order). Boxes and alignment stay on positions.
+    void permuteRowTexts(const std::vector<int>& order);
+
+    bool hasCheckBox(int col, int row) const;
+    void addCheckBox(int col, int row, bool checked);
+    void removeCheckBox(int col, int row);
+    bool checkBoxState(int col, int row) const;          // false when there is no box
+    void setCheckBoxState(int col, int row, bool checked); // no effect when there is no box
+
+    Qt::Alignment alignment(int col, int row) const;     // horizontal part; Qt::AlignLeft by default
+    void setAlignment(int col, int row, Qt::Alignment horizontal);
+
+    // The totals row of a grid is recognised by a marker text in a fixed column (-1: the grid has none).
+    void setTotalsMarker(int col, const QString& text);
+    bool isTotalsRow(int row) const;
+    void setBoldTotals(bool bold);
+    bool boldTotals() const { return m_boldTotals; }
+
+    void setEditable(bool editable) { m_editable = editable; }
+    bool isEditable() const { return m_editable; }
+
+    // Sends the pending dataChanged at once (normally done on return to the event loop).
+    void flushChanges();
+
+    // --- QAbstractItemModel ------------------------------------------------------------------------------
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // The user changed a cell text through an editor (grid coordinates).
+    void cellEdited(int col, int row);
+    // The user toggled a check box (grid coordinates); programmatic changes do not signal.
+    void checkBoxClicked(int col, int row, bool checked);
+
+private:
+    enum : std::uint8_t {
+        BoxMask = 0x03, BoxNone = 0x00, BoxOff = 0x01, BoxOn = 0x02,
+        AlignMask = 0x0C, AlignDefault = 0x00, AlignLeft = 0x04, AlignCenter = 0x08, AlignRight = 0x0C,
+    };
+
+    bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
+    std::size_t at(int col, int row) const { return std::size_t(row) * std::size_t(m_cols) + std::size_t(col); }
+    void markDirty(int col, int row);
+    void scheduleFlush();
+
+    int m_rows = 1;
+    int m_cols = 1;
+    std::vector<QString> m_text;
+    std::vector<std::uint8_t> m_flags;
+
+    int m_markerCol = -1;
+    QString m_markerText;
+    bool m_boldTotals = false;
+    bool m_editable = true;
+
+    // Pending change rectangle in grid coordinates; m_dirtyTop > m_dirtyBottom when nothing is pending.
+    int m_dirtyTop = 1, m_dirtyBottom = 0, m_dirtyLeft = 0, m_dirtyRight = -1;
+    int m_headerLeft = 0, m_headerRight = -1;
+    bool m_flushScheduled = false;
+};
+
+} // namespace tarn
