@@ -58,10 +58,10 @@ const QStringList& itemFields()
 }
 
 const QStringList kFaults = {u"none"_s, u"http500"_s, u"badjson"_s, u"missingfield"_s, u"slow"_s, u"empty"_s};
-const QStringList kFaultTargets = {u"all"_s, u"zone"_s, u"login"_s, u"items"_s, u"stock"_s};
+const QStringList kFaultTargets = {u"all"_s, u"zone"_s, u"login"_s, u"items"_s, u"stock"_s, u"ip"_s};
 constexpr std::size_t kMaxRecorded = 500;
 
-enum class Endpoint { Zone, Login, Items, Stock };
+enum class Endpoint { Zone, Login, Items, Stock, Ip };
 
 QString endpointName(Endpoint e)
 {
@@ -70,6 +70,7 @@ QString endpointName(Endpoint e)
     case Endpoint::Login: return u"login"_s;
     case Endpoint::Items: return u"items"_s;
     case Endpoint::Stock: return u"stock"_s;
+    case Endpoint::Ip: return u"ip"_s;
     }
     return {};
 }
@@ -665,6 +666,9 @@ void handleStock(const httplib::Request& req, httplib::Response& res)
 void handleIpPage(const httplib::Request& req, httplib::Response& res)
 {
     record(req);
+    std::optional<QString> fault = applyFault(Endpoint::Ip, res);
+    if (!fault)
+        return;
     QString address, body;
     int status = 200;
     bool custom = false;
@@ -677,7 +681,11 @@ void handleIpPage(const httplib::Request& req, httplib::Response& res)
             custom = true;
         }
     }
-    if (!custom)
+    if (*fault == u"empty"_s)
+        body.clear();
+    else if (*fault == u"missingfield"_s)
+        body = u"<html><body>Your IP Address: %1</body></html>\r\n"_s.arg(address);
+    else if (!custom)
         body = status == 200
                    ? u"<html><head><title>Current IP Check</title></head>\r\n<body>Your IP Address Is: %1<br>"
                      "<small>erp-standin</small></body></html>\r\n"_s.arg(address)
@@ -716,7 +724,8 @@ void usage()
         "  --com-code X  --user-id X  --api-key X   credentials the login accepts\n"
         "  --warehouse X       the warehouse whose balances are served (P001)\n"
         "  --fault MODE        none | http500 | badjson | missingfield | slow | empty\n"
-        "  --fault-on WHAT     all | zone | login | items | stock\n"
+        "  --fault-on WHAT     all | zone | login | items | stock | ip (the address page: missingfield serves\n"
+        "                      a page without the marker, empty an empty page)\n"
         "  --slow-ms N         delay of the slow fault (3000)\n"
         "  --missing-field F   field left out by the missingfield fault (UNIT; stock: BAL_QTY or PROD_CD)\n"
         "  --missing-index N   item that loses it (1)\n"

@@ -1,0 +1,1 @@
+target_sources(tarn_testkit PRIVATE support/ErpStandin.h support/ErpStandin.cpp)
