@@ -740,7 +740,8 @@ void usage()
         "  GET /__state             the state\n"
         "  GET /__requests          the last requests received (method, path, target, query, form, headers,\n"
         "                           body, bodyBase64); DELETE /__requests clears them\n"
-        "  POST /__shutdown         stops the server\n",
+        "  POST /__shutdown         stops the server\n"
+        "  (every POST needs a Content-Length, even for an empty body: curl -d '' ...)\n",
         stderr);
 }
 
