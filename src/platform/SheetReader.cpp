@@ -16,8 +16,9 @@
 #include <QTime>
 #include <QXmlStreamReader>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+// The zip reader libxlsxwriter itself is built on: two zip libraries in one process would bind each
+// other's like-named functions.
+#include <minizip/unzip.h>
 
 #include <freexl.h>
 
@@ -300,19 +301,92 @@ QString relsPartOf(const QString& part)
     return partFolder(part) + u"_rels/"_s + part.mid(partFolder(part).size()) + u".rels"_s;
 }
 
+// The entries of a zip archive, read whole.
+class ZipArchive
+{
+public:
+    explicit ZipArchive(const QString& file) : m_file(file)
+    {
+        m_zip.handle = unzOpen64(QFile::encodeName(file).constData());
+        if (!m_zip.handle)
+            throwDamaged(m_file, u"no zip directory"_s);
+        int rc = unzGoToFirstFile(m_zip);
+        while (rc == UNZ_OK) {
+            char name[512];
+            unz_file_info64 info;
+            if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+                throwDamaged(m_file, u"zip directory"_s);
+            unz64_file_pos pos;
+            if (unzGetFilePos64(m_zip, &pos) != UNZ_OK)
+                throwDamaged(m_file, u"zip directory"_s);
+            const QString entry = QString::fromUtf8(name, qsizetype(std::min<uLong>(info.size_filename, sizeof name)));
+            m_entries.insert(entry.toLower(), pos);
+            if (m_entries.size() > kMaxEntries)
+                throwTooLarge(m_file);
+            rc = unzGoToNextFile(m_zip);
+        }
+        if (rc != UNZ_END_OF_LIST_OF_FILE)
+            throwDamaged(m_file, u"zip directory (%1)"_s.arg(rc));
+    }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Part names compare without letter case, as the package format says.
+    bool has(const QString& part) const { return m_entries.contains(part.toLower()); }
+
+    QByteArray read(const QString& part)
+    {
+        auto pos = m_entries.constFind(part.toLower());
+        if (pos == m_entries.constEnd())
+            throwDamaged(m_file, u"missing part "_s + part);
+        unz64_file_pos p = *pos;
+        if (unzGoToFilePos64(m_zip, &p) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            throwDamaged(m_file, u"zip entry "_s + part);
+        QByteArray data;
+        char buf[64 * 1024];
+        for (;;) {
+            const int n = unzReadCurrentFile(m_zip, buf, sizeof buf);
+            if (n < 0) {
+                unzCloseCurrentFile(m_zip);
+                throwDamaged(m_file, u"zip entry %1 (%2)"_s.arg(part).arg(n));
+            }
+            if (n == 0)
+                break;
+            if (data.size() + n > sheetlimits::maxPartBytes) {
+                unzCloseCurrentFile(m_zip);
+                throwTooLarge(m_file);
+            }
+            data.append(buf, n);
+        }
+        // A CRC mismatch shows up on close.
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK)
+            throwDamaged(m_file, u"zip entry %1 (CRC)"_s.arg(part));
+        return data;
+    }
+
+private:
+    static constexpr qsizetype kMaxEntries = 100000;
+    // Closed also when the constructor gives up half-way.
+    struct Handle
+    {
+        unzFile handle = nullptr;
+        ~Handle()
+        {
+            if (handle)
+                unzClose(handle);
+        }
+        operator unzFile() const { return handle; }
+    };
+    QString m_file;
+    Handle m_zip;
+    QHash<QString, unz64_file_pos> m_entries; // lower-case entry name → position
+};
+
 class XlsxBook final : public SheetReader::Book
 {
 public:
     explicit XlsxBook(const QString& file) : m_file(file), m_zip(file)
     {
-        if (!m_zip.open(QuaZip::mdUnzip))
-            throwDamaged(m_file, u"zip error %1"_s.arg(m_zip.getZipError()));
-        const QStringList entries = m_zip.getFileNameList();
-        if (m_zip.getZipError() != UNZ_OK)
-            throwDamaged(m_file, u"zip error %1"_s.arg(m_zip.getZipError()));
-        for (const QString& e : entries)
-            m_entries.insert(e.toLower(), e);
-
         // The package names its workbook part; older writers are found at the usual place.
         QString workbookPart;
         for (const Rel& r : readRels(QString()))
@@ -384,33 +458,8 @@ private:
         QString id, type, target;
     };
 
-    bool has(const QString& part) const { return m_entries.contains(part.toLower()); }
-
-    QByteArray readPart(const QString& part)
-    {
-        const QString entry = m_entries.value(part.toLower());
-        if (entry.isEmpty() || !m_zip.setCurrentFile(entry))
-            throwDamaged(m_file, u"missing part "_s + part);
-        QuaZipFile f(&m_zip);
-        if (!f.open(QIODevice::ReadOnly))
-            throwDamaged(m_file, u"zip error %1 in "_s.arg(f.getZipError()) + part);
-        QByteArray data;
-        char buf[64 * 1024];
-        for (;;) {
-            const qint64 n = f.read(buf, sizeof buf);
-            if (n < 0)
-                throwDamaged(m_file, u"zip error %1 in "_s.arg(f.getZipError()) + part);
-            if (n == 0)
-                break;
-            if (data.size() + n > sheetlimits::maxPartBytes)
-                throwTooLarge(m_file);
-            data.append(buf, n);
-        }
-        f.close();
-        if (f.getZipError() != UNZ_OK) // a CRC mismatch shows up on close
-            throwDamaged(m_file, u"zip error %1 in "_s.arg(f.getZipError()) + part);
-        return data;
-    }
+    bool has(const QString& part) const { return m_zip.has(part); }
+    QByteArray readPart(const QString& part) { return m_zip.read(part); }
 
     // Runs the reader to the end and fails on malformed XML or a DTD (no part of a workbook has one;
     // refusing it also keeps entity expansion out).
@@ -661,8 +710,7 @@ private:
     }
 
     QString m_file;
-    QuaZip m_zip;
-    QHash<QString, QString> m_entries; // lower-case part name → entry name
+    ZipArchive m_zip;
     QStringList m_sheetParts;
     QStringList m_strings;
     QList<bool> m_dateStyles;

@@ -15,9 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
+#include <minizip/zip.h>
 
 #include <cmath>
 #include <functional>
@@ -87,20 +85,28 @@ public:
         parts[u"xl/styles.xml"_s] = x + "</cellXfs></styleSheet>";
     }
 
-    QString write(const QString& path, int level = Z_DEFAULT_COMPRESSION) const
+    // extra: writes further entries (e.g. a large one streamed in pieces).
+    QString write(const QString& path, const std::function<void(zipFile)>& extra = {}) const
     {
-        QuaZip zip(path);
-        if (!zip.open(QuaZip::mdCreate))
+        zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+        if (!zip)
             qFatal("cannot create %s", qPrintable(path));
         for (auto it = parts.begin(); it != parts.end(); ++it) {
-            QuaZipFile f(&zip);
-            if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(it.key()), nullptr, 0, Z_DEFLATED, level))
-                qFatal("cannot add %s", qPrintable(it.key()));
-            f.write(it.value());
-            f.close();
+            startEntry(zip, it.key(), Z_DEFAULT_COMPRESSION);
+            zipWriteInFileInZip(zip, it.value().constData(), unsigned(it.value().size()));
+            zipCloseFileInZip(zip);
         }
-        zip.close();
+        if (extra)
+            extra(zip);
+        zipClose(zip, nullptr);
         return path;
+    }
+
+    static void startEntry(zipFile zip, const QString& name, int level)
+    {
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip64(zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level, 0) != ZIP_OK)
+            qFatal("cannot add %s", qPrintable(name));
     }
 };
 
@@ -589,21 +595,17 @@ void TestSheetReader::hugePartIsRefused()
 {
     // A sheet that inflates beyond the part limit (a "zip bomb") is refused instead of filling memory.
     const QString path = tmpFile(u"huge.xlsx"_s);
-    {
-        XlsxBuilder b;
-        b.parts.remove(u"xl/worksheets/sheet1.xml"_s);
-        b.write(path);
-        QuaZip zip(path);
-        QVERIFY(zip.open(QuaZip::mdAdd));
-        QuaZipFile f(&zip);
-        QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(u"xl/worksheets/sheet1.xml"_s), nullptr, 0, Z_DEFLATED, 1));
-        f.write("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+    XlsxBuilder b;
+    b.parts.remove(u"xl/worksheets/sheet1.xml"_s);
+    b.write(path, [](zipFile zip) {
+        XlsxBuilder::startEntry(zip, u"xl/worksheets/sheet1.xml"_s, 1);
+        const QByteArray head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+        zipWriteInFileInZip(zip, head.constData(), unsigned(head.size()));
         const QByteArray blanks(1 << 20, ' ');
         for (qint64 written = 0; written <= tarn::sheetlimits::maxPartBytes; written += blanks.size())
-            f.write(blanks);
-        f.close();
-        zip.close();
-    }
+            zipWriteInFileInZip(zip, blanks.constData(), unsigned(blanks.size()));
+        zipCloseFileInZip(zip);
+    });
     QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
     SheetReader xl;
     xl.open(path);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tarn {
+
+class StringGrid;
+
+// The program's first command-line argument: the file name every export dialog proposes (and shows in
+// its title). Set once at start-up; empty when the program was started without one.
+QString commandLineFileArgument();
+void setCommandLineFileArgument(const QString& argument);
+
+struct ExportOptions
+{
+    // The product window's BOM page: grid column 1 is not exported, the columns after it move left.
+    bool leaveOutColumn1 = false;
+};
+
+// The "엑셀저장" button of every list page, in one line:
+//
+//     void TfProducts::btnIpGoExcelSaveClick() { exportGridToXlsx(this, astgIpGo); }
+//
+// Asks for the file (save dialog in the program folder proposing the command-line argument), writes the
+// grid as shown into a new workbook and shows the file selected in the file manager. Returns the file
+// written, empty when the user cancelled. Failures throw Error (the button's handler guard shows it);
+// then nothing is shown in the file manager and an existing file of that name is left as it was.
+QString exportGridToXlsx(QWidget* window, const StringGrid& grid, const ExportOptions& options = {});
+
+// The export job: the grid's texts, header row included, into the first worksheet of a new workbook
+// saved as nFilePath, with the header and border formats and the grid's column widths.
+void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const ExportOptions& options = {});
+
+// The name the workbook is saved and shown under: ".xlsx" appended unless the upper-cased name
+// contains "XLSX".
+QString exportFileName(const QString& chosen);
+
+} // namespace tarn
