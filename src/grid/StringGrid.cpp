@@ -50,7 +50,11 @@ StringGrid::StringGrid(QWidget* parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
 
-    connect(cols, &QHeaderView::sectionClicked, this, &StringGrid::headerClicked);
+    // A click on the header row ends an edit first, as the original grid did, so a sort sees the typed text.
+    connect(cols, &QHeaderView::sectionClicked, this, [this](int col) {
+        finishEditing();
+        emit headerClicked(col);
+    });
     connect(cols, &QHeaderView::sectionDoubleClicked, this, &StringGrid::headerDoubleClicked);
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit cellClicked(index.column(), index.row() + 1); });
@@ -265,6 +269,15 @@ void StringGrid::setCurrentCell(int col, int row)
     const QModelIndex index = m_model->index(row - 1, col);
     if (index.isValid())
         setCurrentIndex(index);
+}
+
+void StringGrid::finishEditing()
+{
+    QWidget* editor = m_delegate->openEditor();
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void StringGrid::editorEnter()

@@ -93,6 +93,10 @@ public:
     int currentRow() const;                 // grid row (>= 1), -1 when there is none
     void setCurrentCell(int col, int row);
 
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Writes an open editor's text into its cell and closes the editor.
+    void finishEditing();
+
     StringGridModel* stringModel() const { return m_model; }
 
 signals:

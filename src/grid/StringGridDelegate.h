@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace tarn {
@@ -16,6 +17,11 @@ public:
     explicit StringGridDelegate(StringGrid* grid);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+    // The editor currently open, if any.
+    QWidget* openEditor() const { return m_editor; }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
@@ -23,6 +29,7 @@ protected:
 
 private:
     StringGrid* m_grid;
+    mutable QPointer<QWidget> m_editor;
 };
 
 } // namespace tarn

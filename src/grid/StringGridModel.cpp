@@ -197,11 +197,15 @@ void StringGridModel::permuteRowTexts(const std::vector<int>& order)
     const int dataRows = m_rows - 1;
     if (int(order.size()) != dataRows || dataRows == 0)
         return;
+    std::vector<char> seen(std::size_t(dataRows) + 1, 0);
+    for (const int src : order) {
+        if (src < 1 || src > dataRows || seen[std::size_t(src)])
+            return;   // not a permutation of the data rows: leave the grid as it is
+        seen[std::size_t(src)] = 1;
+    }
     std::vector<QString> moved(std::size_t(dataRows) * std::size_t(m_cols));
     for (int r = 0; r < dataRows; ++r) {
         const int src = order[std::size_t(r)];
-        if (src < 1 || src > dataRows)
-            return;   // not a permutation of the data rows: leave the grid as it is
         for (int c = 0; c < m_cols; ++c)
             moved[std::size_t(r) * std::size_t(m_cols) + std::size_t(c)] = m_text[at(c, src)];
     }
