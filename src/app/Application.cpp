@@ -1,13 +1,253 @@
 #include "app/Application.h"
 
+#include "app/Backend.h"
+#include "app/Config.h"
+#include "app/Session.h"
+#include "app/TfDBMasterMain.h"
+#include "app/UserAdmin.h"
+#include "data/DataModule.h"
+#include "data/Query.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "tools/TFm_Update.h"
+
 #include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTextStream>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace tarn {
 
+namespace {
+
+struct CommandLine
+{
+    QString home;
+    QString addUser;
+    QString loadDemo;
+    QStringList setConfig;
+    bool help = false;
+    QString firstArgument; // the proposed file name of the export dialogs
+};
+
+CommandLine parse(int argc, char* argv[])
+{
+    CommandLine c;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        auto value = [&]() { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
+        if (a == QLatin1String("--home"))
+            c.home = value();
+        else if (a == QLatin1String("--add-user"))
+            c.addUser = value();
+        else if (a == QLatin1String("--load-demo"))
+            c.loadDemo = value();
+        else if (a == QLatin1String("--set-config"))
+            c.setConfig << value();
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            c.help = true;
+        else if (c.firstArgument.isEmpty() && !a.startsWith(QLatin1String("-")))
+            c.firstArgument = a;
+    }
+    return c;
+}
+
+QString readPassword()
+{
+#ifdef Q_OS_UNIX
+    termios old{};
+    const bool tty = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        std::fprintf(stderr, "Password: ");
+        termios quiet = old;
+        quiet.c_lflag &= tcflag_t(~ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+#endif
+    std::string line;
+    std::getline(std::cin, line);
+#ifdef Q_OS_UNIX
+    if (tty) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        std::fprintf(stderr, "\n");
+    }
+#endif
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromUtf8(line.c_str());
+}
+
+int addUserCommand(const QString& id)
+{
+    const QString password = readPassword();
+    Backend backend(config());
+    if (!insertUser(id, password, QStringLiteral("1111"), QString())) {
+        std::fprintf(stderr, "%s\n", QStringLiteral("ID가 중복 됩니다.").toUtf8().constData());
+        return 1;
+    }
+    std::fprintf(stderr, "user %s added\n", id.toUtf8().constData());
+    return 0;
+}
+
+// Loads demo data into an empty database: statements separated by lines ending with ";".
+int loadDemoCommand(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read %1").arg(file));
+    Backend backend(config());
+    Query q(nullptr, backend.dataModule());
+    q.setSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM user) + (SELECT COUNT(*) FROM PBAProducts) AS n"));
+    q.open();
+    if (q.fieldByName(QStringLiteral("n")).asInteger() > 0) {
+        std::fprintf(stderr, "database already holds data; demo data not loaded\n");
+        return 0;
+    }
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    QString statement;
+    int count = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (statement.isEmpty() && (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1String("--"))))
+            continue;
+        statement += line + QLatin1Char('\n');
+        if (line.trimmed().endsWith(QLatin1Char(';'))) {
+            Query s(nullptr, backend.dataModule());
+            s.setSql(statement.trimmed().chopped(1));
+            s.execSql();
+            statement.clear();
+            ++count;
+        }
+    }
+    insertUser(QStringLiteral("demo"), QStringLiteral("demo1234"), QStringLiteral("1111"),
+               QStringLiteral("데모 사용자"));
+    std::fprintf(stderr, "demo data loaded (%d statements), user demo added\n", count);
+    return 0;
+}
+
+int setConfigCommand(const QStringList& assignments)
+{
+    // SECTION/Key=value
+    Config c = config();
+    const QString path = paths::programFile(QStringLiteral("config.ini"));
+    IniFile ini(path);
+    for (const QString& a : assignments) {
+        const qsizetype slash = a.indexOf(QLatin1Char('/'));
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        if (slash <= 0 || eq <= slash + 1) {
+            std::fprintf(stderr, "expected SECTION/Key=value: %s\n", a.toUtf8().constData());
+            return 2;
+        }
+        ini.writeString(a.left(slash), a.mid(slash + 1, eq - slash - 1), a.mid(eq + 1));
+    }
+    ini.setOwnerOnly(true);
+    return ini.updateFile() ? 0 : 1;
+}
+
+void applyStyle(QApplication& app)
+{
+    // A light, quiet look in place of the original's skin.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(fusion);
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0xF3, 0xF5, 0xF8));
+    p.setColor(QPalette::WindowText, QColor(0x20, 0x24, 0x2A));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF9, 0xFB));
+    p.setColor(QPalette::Button, QColor(0xE9, 0xEC, 0xF1));
+    p.setColor(QPalette::ButtonText, QColor(0x20, 0x24, 0x2A));
+    p.setColor(QPalette::Highlight, QColor(0x3A, 0x78, 0xC8));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE8));
+    app.setPalette(p);
+    if (QFontDatabase::families().contains(QStringLiteral("NanumGothic"))) {
+        QFont f(QStringLiteral("NanumGothic"));
+        f.setPointSize(9);
+        app.setFont(f);
+    }
+}
+
+const char* const kUsage =
+    "usage: tarn-materials [--home DIR] [FILE]\n"
+    "       tarn-materials [--home DIR] --add-user ID      (password read from standard input)\n"
+    "       tarn-materials [--home DIR] --load-demo FILE   (demo data into an empty database)\n"
+    "       tarn-materials [--home DIR] --set-config SECTION/Key=value ...\n";
+
+QString g_firstArgument;
+
+} // namespace
+
+QString commandLineFileArgument() { return g_firstArgument; }
+
+void initialiseRun(const QString& home)
+{
+    paths::initProgramDir(home);
+    setConfig(Config::load(paths::programFile(QStringLiteral("config.ini"))));
+}
+
+Startup::Startup(const Config& config)
+{
+    main = new TfDBMasterMain();
+    backend = std::make_unique<Backend>(config);
+    update = new TFm_Update();
+    main->setStartupUpdateWindow(update);
+}
+
+Startup::~Startup()
+{
+    delete update;
+    delete main;
+    backend.reset();
+}
+
+void Startup::show() { main->show(); }
+
 int runApplication(int argc, char* argv[])
 {
+    const CommandLine cl = parse(argc, argv);
+    if (cl.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    g_firstArgument = cl.firstArgument;
+    QCoreApplication::setOrganizationName(QStringLiteral("TARN"));
+    QCoreApplication::setApplicationName(QStringLiteral("tarn-materials"));
+
+    if (!cl.addUser.isEmpty() || !cl.loadDemo.isEmpty() || !cl.setConfig.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        try {
+            initialiseRun(cl.home);
+            if (!cl.setConfig.isEmpty())
+                return setConfigCommand(cl.setConfig);
+            if (!cl.addUser.isEmpty())
+                return addUserCommand(cl.addUser);
+            return loadDemoCommand(cl.loadDemo);
+        } catch (const Error& e) {
+            std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+            return 1;
+        }
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    initialiseRun(cl.home);
+    applyStyle(app);
+
+    Startup startup(config());
+    startup.show();
+    return app.exec();
 }
 
 } // namespace tarn

@@ -111,6 +111,8 @@ bool IniFile::updateFile()
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    if (m_ownerOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const bool ok = file.write(data.data(), qint64(data.size())) == qint64(data.size());
     m_dirty = !ok;
     return ok;

@@ -31,6 +31,8 @@ public:
     void writeBool(const QString& section, const QString& key, bool value);
     void eraseSection(const QString& section);
 
+    // The file holds secrets: readable and writable by its owner only, from the moment it is created.
+    void setOwnerOnly(bool on) { m_ownerOnly = on; }
     // Saves pending writes; false when the file cannot be written.
     bool updateFile();
 
@@ -39,6 +41,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     bool m_dirty = false;
+    bool m_ownerOnly = false;
 };
 
 } // namespace tarn

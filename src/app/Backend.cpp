@@ -1,0 +1,48 @@
+#include "app/Backend.h"
+
+#include "data/DataModule.h"
+#include "data/EmbeddedServer.h"
+#include "platform/Paths.h"
+
+namespace tarn {
+
+QString Backend::embeddedDir() { return paths::dataDir() + QStringLiteral("/mariadb"); }
+
+Backend::Backend(const Config& config, QObject* parent)
+{
+    DatabaseSettings settings = config.databaseSettings();
+    if (config.dbMode == Config::DbMode::Embedded) {
+        m_server = std::make_unique<EmbeddedServer>(embeddedDir());
+        try {
+            m_server->startAsync();
+        } catch (const std::exception&) {
+            // reported by the first statement, which tries again
+        }
+        settings.socket = m_server->socketPath();
+        settings.user = QStringLiteral("root");
+        settings.password.clear();
+    }
+    m_dm = new DataModule(settings, parent);
+    if (m_server) {
+        m_dm->setBeforeConnect([this](DatabaseSettings& s) {
+            m_server->ensureReady();
+            if (!m_schemaChecked) {
+                m_server->ensureSchema(s.schema);
+                m_schemaChecked = true;
+            }
+            s.socket = m_server->socketPath();
+        });
+    }
+}
+
+Backend::~Backend() { shutdown(); }
+
+void Backend::shutdown()
+{
+    if (m_dm)
+        m_dm->closeConnection();
+    if (m_server)
+        m_server->stop();
+}
+
+} // namespace tarn

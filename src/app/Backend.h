@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/Config.h"
+
+#include <memory>
+
+namespace tarn {
+
+class DataModule;
+class EmbeddedServer;
+
+// The data module of a run together with the private database server it may need. In embedded mode the server
+// is started in the background at once and waited for by the first statement.
+class Backend
+{
+public:
+    explicit Backend(const Config& config, QObject* parent = nullptr);
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    DataModule* dataModule() const { return m_dm; }
+    EmbeddedServer* server() const { return m_server.get(); }
+    // Stops the private server when this run started it.
+    void shutdown();
+
+    // Where the embedded database lives.
+    static QString embeddedDir();
+
+private:
+    std::unique_ptr<EmbeddedServer> m_server;
+    DataModule* m_dm;
+    bool m_schemaChecked = false;
+};
+
+} // namespace tarn

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "data/DataModule.h"
+
+#include <QString>
+
+namespace tarn {
+
+// config.ini in the program folder: what the program needs from its installation. Written with defaults on the
+// first start, readable by its owner only; its secrets are never logged or shown.
+struct Config
+{
+    enum class DbMode { Embedded, Server };
+
+    DbMode dbMode = DbMode::Embedded;
+    QString dbHost = QStringLiteral("127.0.0.1");
+    int dbPort = 3306;
+    QString dbSocket;
+    QString dbSchema = QStringLiteral("tarn");
+    QString dbUser = QStringLiteral("root");
+    QString dbPassword;
+
+    QString erpZoneHost = QStringLiteral("https://oapi.ecount.com");
+    QString erpHost = QStringLiteral("https://oapiAC.ecount.com");
+    QString erpComCode;
+    QString erpUserId;
+    QString erpApiCertKey;
+    int erpTimeoutMs = 30000;
+
+    QString externalIpUrl = QStringLiteral("http://checkip.dyndns.org/");
+
+    quint16 scrambleKey = 0xA7C3;
+    QString adminPassword;
+
+    // Reads the file; missing or unreadable values take their defaults. A missing file (or missing keys) is
+    // written back with the defaults; an administrator password is made up when none is set.
+    static Config load(const QString& path);
+    // Writes every key (owner-only permissions).
+    bool save(const QString& path) const;
+
+    DatabaseSettings databaseSettings() const;
+};
+
+// The configuration of this run.
+const Config& config();
+void setConfig(const Config& config);
+
+} // namespace tarn

@@ -1,0 +1,331 @@
+#include "app/TfDBMasterMain.h"
+
+#include "app/Config.h"
+#include "app/Crypto.h"
+#include "app/Session.h"
+#include "app/WorkWindows.h"
+#include "data/DataModule.h"
+#include "erp/ErpSession.h"
+#include "data/Query.h"
+#include "data/QueryModel.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "tools/TFm_Update.h"
+
+#include "ui_TfDBMasterMain.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <QMouseEvent>
+
+namespace tarn {
+
+namespace {
+TfDBMasterMain* g_main = nullptr;
+const QString kMainSetting = QStringLiteral("MainSetting.ini");
+const QString kNotLoggedIn = QStringLiteral("로그인되지 않았습니다.");
+} // namespace
+
+TfDBMasterMain::TfDBMasterMain(QWidget* parent)
+    : QMainWindow(parent), FDQuser(new Query(this)), m_ui(std::make_unique<Ui::TfDBMasterMain>())
+{
+    m_ui->setupUi(this);
+    FDQuser->setObjectName(QStringLiteral("FDQuser"));
+    m_userModel = new QueryModel(FDQuser, this);
+    m_userModel->setEditMode(QueryModel::EditMode::Cached);
+    m_ui->dbgVersion->setModel(m_userModel);
+    m_ui->DBNavigator1->setView(m_ui->dbgVersion, m_userModel);
+
+    onEvent(m_ui->btnLogin, &QPushButton::clicked, this, &TfDBMasterMain::btnLoginClick);
+    onEvent(m_ui->btnPWChange, &QPushButton::clicked, this, &TfDBMasterMain::btnPWChangeClick);
+    onEvent(m_ui->PBAMaster1, &QAction::triggered, this, &TfDBMasterMain::PBAMaster1Click);
+    onEvent(m_ui->BOM1, &QAction::triggered, this, &TfDBMasterMain::BOM1Click);
+    onEvent(m_ui->SalesWork, &QAction::triggered, this, &TfDBMasterMain::SalesWorkClick);
+    onEvent(m_ui->N2, &QAction::triggered, this, &TfDBMasterMain::N2Click);
+    onEvent(m_ui->N3, &QAction::triggered, this, &TfDBMasterMain::N3Click);
+    onEvent(m_ui->N4, &QAction::triggered, this, &TfDBMasterMain::N4Click);
+    onEvent(m_ui->Button5, &QPushButton::clicked, this, &TfDBMasterMain::togglePnlUser);
+
+    m_ui->edtPW->installEventFilter(this);
+    m_ui->edtPWChange->installEventFilter(this);
+    m_ui->Panel3->installEventFilter(this);
+    g_main = this;
+}
+
+TfDBMasterMain* fDBMasterMain() { return g_main; }
+
+TfDBMasterMain::~TfDBMasterMain()
+{
+    if (g_main == this)
+        g_main = nullptr;
+    // Work windows live until the program ends, then go with the main window.
+    for (const QPointer<QWidget>& w : std::as_const(m_workWindows))
+        delete w.data();
+}
+
+void TfDBMasterMain::setStartupUpdateWindow(TFm_Update* window) { m_startupUpdate = window; }
+
+QList<QWidget*> TfDBMasterMain::workWindows() const
+{
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& w : m_workWindows)
+        if (w)
+            out << w.data();
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Showing and layout
+
+void TfDBMasterMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        guard(this, [this] { FormShow(); });
+    }
+}
+
+void TfDBMasterMain::FormShow()
+{
+    UserInIOpen(paths::programFile(kMainSetting));
+    m_ui->mmoNotice->move(m_ui->pnlLogin->x() + m_ui->pnlLogin->width(), 0);
+    CenterPanel();
+}
+
+void TfDBMasterMain::CenterPanel()
+{
+    QWidget* client = centralWidget();
+    m_ui->pnlLogin->move((client->width() - m_ui->pnlLogin->width()) / 2,
+                         (client->height() - m_ui->pnlLogin->height()) / 2);
+}
+
+void TfDBMasterMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeBottomPanels();
+}
+
+void TfDBMasterMain::placeBottomPanels()
+{
+    QWidget* client = centralWidget();
+    if (!m_userPanelMoved)
+        m_ui->pnlUser->setGeometry(0, client->height() - m_ui->pnlUser->height(), client->width(),
+                                   m_ui->pnlUser->height());
+    m_ui->Panel3->resize(m_ui->pnlUser->width(), m_ui->Panel3->height());
+    m_ui->Panel13->move(client->width() - m_ui->Panel13->width(), 0);
+}
+
+bool TfDBMasterMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (watched == m_ui->edtPW && enter) {
+            guard(this, [this] { btnLoginClick(); });
+            return true;
+        }
+        if (watched == m_ui->edtPWChange && enter && mods == Qt::ControlModifier) {
+            guard(this, [this] { togglePnlUser(); });
+            return true;
+        }
+    }
+    if (watched == m_ui->Panel3) {
+        // Dragging the title strip moves the whole administration panel inside the window.
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            m_dragOffset = m->globalPosition().toPoint() - m_ui->pnlUser->pos();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            if (m->buttons() & Qt::LeftButton) {
+                m_ui->pnlUser->move(m->globalPosition().toPoint() - m_dragOffset);
+                m_userPanelMoved = true;
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfDBMasterMain::togglePnlUser()
+{
+    // The administration panel runs any statement against the shared database: only for a logged-in user.
+    if (!m_ui->pnlUser->isVisible() && !session::DBLOGIN_OK) {
+        Dialogs::message(this, kNotLoggedIn);
+        return;
+    }
+    m_ui->pnlUser->setVisible(!m_ui->pnlUser->isVisible());
+    if (m_ui->pnlUser->isVisible())
+        m_ui->pnlUser->raise();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Login
+
+bool TfDBMasterMain::UserLogin(const QString& id, const QString& pw)
+{
+    FDQuser->close();
+    FDQuser->clear();
+    FDQuser->add(QStringLiteral("Select * from user where ID =:N1 and password =:N2"));
+    FDQuser->paramByName(QStringLiteral("N1")).setText(id);
+    FDQuser->paramByName(QStringLiteral("N2")).setText(crypto::Encrypt(pw, config().scrambleKey));
+    FDQuser->open();
+    return FDQuser->recordCount() == 1;
+}
+
+void TfDBMasterMain::UserInIOpen(const QString& path)
+{
+    IniFile ini(path);
+    m_ui->edtID->setText(ini.readString(QStringLiteral("Login"), QStringLiteral("ID")));
+    // A remembered password that is not valid hex text cannot be used: the field stays empty.
+    try {
+        m_ui->edtPW->setText(
+            crypto::Decrypt(ini.readString(QStringLiteral("Login"), QStringLiteral("PW")), config().scrambleKey));
+    } catch (const Error&) {
+        m_ui->edtPW->clear();
+    }
+}
+
+void TfDBMasterMain::UserInIMaker(const QString& path)
+{
+    IniFile ini(path);
+    ini.writeString(QStringLiteral("Login"), QStringLiteral("ID"), m_ui->edtID->text());
+    ini.writeString(QStringLiteral("Login"), QStringLiteral("PW"),
+                    crypto::Encrypt(m_ui->edtPW->text(), config().scrambleKey));
+    ini.setOwnerOnly(true);
+    ini.updateFile();
+}
+
+void TfDBMasterMain::btnLoginClick()
+{
+    // Any failure (server unreachable, ERP request failed, an over-long password) ends the login silently,
+    // leaving labels, flags and fields as far as they got.
+    try {
+        m_ui->pgbLogin->setValue(0);
+        if (!session::DBLOGIN_OK) {
+            if (UserLogin(m_ui->edtID->text(), m_ui->edtPW->text())) {
+                session::DBID = m_ui->edtID->text();
+                session::DBPW = m_ui->edtPW->text();
+                session::DBLOGIN_OK = true;
+                if (m_ui->ckbIDPWSave->isChecked())
+                    UserInIMaker(paths::programFile(kMainSetting));
+                m_ui->edtPW->clear();
+                m_ui->lbeLoginMsg->setText(QStringLiteral("TarnDB에 로그인 되었습니다."));
+            } else {
+                session::DBLOGIN_OK = false;
+                m_ui->edtPW->clear();
+                m_ui->lbeLoginMsg->setText(QStringLiteral("TarnDB에 로그인 되지 않았습니다."));
+            }
+        }
+        if (session::DBLOGIN_OK && m_ui->ckbECOUNTLogin->isChecked())
+            m_ui->pgbLogin->setValue(50);
+        else if (session::DBLOGIN_OK)
+            m_ui->pgbLogin->setValue(100);
+
+        if (session::DBLOGIN_OK) {
+            if (!m_ui->ckbECOUNTLogin->isChecked()) {
+                m_ui->lbeEcountLoginMsg->setText(QStringLiteral("이카운트에 로그인 되지 않았습니다."));
+            } else if (session::ECOUNTLOGIN_OK) {
+                Dialogs::message(this, QStringLiteral("이미 이카운트에 로그인 되어 있습니다."));
+            } else {
+                EcountLogin();
+                m_ui->lbeEcountLoginMsg->setText(QStringLiteral("이카운트에 로그인 되었습니다."));
+                m_ui->pgbLogin->setValue(100);
+            }
+        }
+    } catch (const std::exception&) {
+        restoreAllCursors();
+    }
+}
+
+ErpSession& TfDBMasterMain::erpSession()
+{
+    if (!m_erp) {
+        const Config& c = config();
+        m_erp = std::make_unique<ErpSession>(
+            ErpSettings{c.erpZoneHost, c.erpHost, c.erpComCode, c.erpUserId, c.erpApiCertKey, c.erpTimeoutMs});
+    }
+    return *m_erp;
+}
+
+void TfDBMasterMain::EcountLogin()
+{
+    // A failed attempt leaves no session id behind and the flag as it was.
+    session::SESSIONID.clear();
+    session::SESSIONID = erpSession().EcountLogin();
+    session::ECOUNTLOGIN_OK = !session::SESSIONID.isEmpty();
+}
+
+void TfDBMasterMain::btnPWChangeClick()
+{
+    if (m_ui->edtID->text().isEmpty() || m_ui->edtPW->text().isEmpty() || m_ui->edtPWChange->text().isEmpty()) {
+        Dialogs::message(this, QStringLiteral("ID, PW, 새로운 PW를 모두 입력해야 합니다."));
+        return;
+    }
+    if (!UserLogin(m_ui->edtID->text(), m_ui->edtPW->text())) {
+        Dialogs::message(this, QStringLiteral("사용자 ID, PW정보를 찾지 못했습니다."));
+        return;
+    }
+    Query* q = DataModule::instance()->FDQCombo;
+    q->close();
+    q->clear();
+    q->add(QStringLiteral("Update user Set password =:P1 "));
+    q->add(QStringLiteral(" Where ID =:N1"));
+    q->paramByName(QStringLiteral("P1")).setText(crypto::Encrypt(m_ui->edtPWChange->text(), config().scrambleKey));
+    q->paramByName(QStringLiteral("N1")).setText(m_ui->edtID->text());
+    q->execSql();
+    session::DBLOGIN_OK = false;
+    m_ui->edtPW->clear();
+    m_ui->edtPWChange->clear();
+    Dialogs::message(this, QStringLiteral("다시 로그인 하세요."));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Menu
+
+void TfDBMasterMain::openWorkWindow(const QString& menuEntry)
+{
+    if (!session::DBLOGIN_OK) {
+        Dialogs::message(this, kNotLoggedIn);
+        return;
+    }
+    const WindowMaker maker = workWindowMaker(menuEntry);
+    if (!maker)
+        return;
+    WaitCursor wait;
+    QWidget* w = maker();
+    if (w) {
+        m_workWindows.append(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+}
+
+void TfDBMasterMain::PBAMaster1Click() { openWorkWindow(QStringLiteral("PBAMaster1")); }
+void TfDBMasterMain::BOM1Click() { openWorkWindow(QStringLiteral("BOM1")); }
+void TfDBMasterMain::SalesWorkClick() { openWorkWindow(QStringLiteral("SalesWork")); }
+void TfDBMasterMain::N4Click() { openWorkWindow(QStringLiteral("N4")); }
+
+void TfDBMasterMain::N2Click()
+{
+    if (!session::DBLOGIN_OK) {
+        Dialogs::message(this, kNotLoggedIn);
+        return;
+    }
+    if (m_startupUpdate)
+        m_startupUpdate->Timer1->stop();
+    auto* w = new TFm_Update(this);
+    m_workWindows.append(w);
+}
+
+void TfDBMasterMain::N3Click()
+{
+    if (!session::DBLOGIN_OK)
+        Dialogs::message(this, kNotLoggedIn);
+}
+
+} // namespace tarn

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+namespace Ui {
+class TfDBMasterMain;
+}
+
+namespace tarn {
+
+class ErpSession;
+class Query;
+class QueryModel;
+class TFm_Update;
+
+// The main window: login panel, ERP download panel, the menu that opens the work windows, and the hidden user
+// administration panel.
+class TfDBMasterMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfDBMasterMain(QWidget* parent = nullptr);
+    ~TfDBMasterMain() override;
+
+    Ui::TfDBMasterMain* ui() const { return m_ui.get(); }
+
+    // Login and passwords
+    bool UserLogin(const QString& id, const QString& pw);
+    void UserInIOpen(const QString& path);
+    void UserInIMaker(const QString& path);
+    void btnLoginClick();
+    void btnPWChangeClick();
+    // The ERP login of the login button (step 4.3): obtains and keeps an ERP session.
+    void EcountLogin();
+
+    // Menu
+    void PBAMaster1Click();
+    void BOM1Click();
+    void SalesWorkClick();
+    void N2Click();
+    void N3Click();
+    void N4Click();
+
+    void CenterPanel();
+    void FormShow();
+
+    // The version window made at start-up ("버전" switches its check off).
+    void setStartupUpdateWindow(TFm_Update* window);
+    // Work windows opened from the menu, in order (closed ones included: closing only hides).
+    QList<QWidget*> workWindows() const;
+
+    // The ERP request object shared by the login and the item download; made on first use from config.ini.
+    ErpSession& erpSession();
+
+    Query* FDQuser;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void openWorkWindow(const QString& menuEntry);
+    void togglePnlUser();
+    void placeBottomPanels();
+
+    std::unique_ptr<Ui::TfDBMasterMain> m_ui;
+    QueryModel* m_userModel = nullptr;
+    QPointer<TFm_Update> m_startupUpdate;
+    QList<QPointer<QWidget>> m_workWindows;
+    bool m_shown = false;
+    bool m_userPanelMoved = false;
+    QPoint m_dragOffset;
+    std::unique_ptr<ErpSession> m_erp;
+};
+
+// The main window of the run (the most recently created one).
+TfDBMasterMain* fDBMasterMain();
+
+} // namespace tarn

@@ -1,0 +1,261 @@
+#include "data/DataModule.h"
+
+#include "app/Session.h"
+#include "data/Query.h"
+#include "platform/Error.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <atomic>
+
+#include <mysql.h>
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
+namespace tarn {
+
+namespace {
+DataModule* g_instance = nullptr;
+std::atomic<int> g_counter{0};
+
+// The session every statement of the program relies on: strict mode (bad values are errors, not silent zeros)
+// without the full group-by rule that some statements do not follow.
+const char* const kSessionSetup = "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
+                                  "NO_ENGINE_SUBSTITUTION'";
+
+QVariant normalise(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Short: return v.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(v.toInt());
+    case QMetaType::UChar:
+    case QMetaType::UShort: return v.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(v.toInt());
+    default: return v;
+    }
+}
+
+QVariant bindable(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(v.toBool() ? 1 : 0);
+    if (!v.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return v;
+}
+} // namespace
+
+DataModule::DataModule(DatabaseSettings settings, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)),
+      m_connectionName(QStringLiteral("FDCon-%1").arg(g_counter.fetch_add(1)))
+{
+    setObjectName(QStringLiteral("DM"));
+    QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
+
+    FDQCombo = new Query(this, this);
+    FDQCombo->setObjectName(QStringLiteral("FDQCombo"));
+    fdqBOM = new Query(this, this);
+    fdqBOM->setObjectName(QStringLiteral("fdqBOM"));
+    FDQuery2 = new Query(this, this);
+    FDQuery2->setObjectName(QStringLiteral("FDQuery2"));
+    FDQuery2->setSql(QStringLiteral("Select * from PBAChip"));
+    fdqSearch = new Query(this, this);
+    fdqSearch->setObjectName(QStringLiteral("fdqSearch"));
+    fdqSearch->setSql(QStringLiteral("Select * from ECOUNTItem Where =:P1"));
+
+    tmrDBState = new QTimer(this);
+    tmrDBState->setObjectName(QStringLiteral("tmrDBState"));
+    tmrDBState->setInterval(500);
+    connect(tmrDBState, &QTimer::timeout, this, &DataModule::tmrDBStateTimer);
+    tmrDBState->start();
+
+    g_instance = this;
+}
+
+DataModule::~DataModule()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+DataModule* DataModule::instance() { return g_instance; }
+
+void DataModule::setSettings(const DatabaseSettings& settings)
+{
+    closeConnection();
+    m_settings = settings;
+}
+
+QSqlDatabase DataModule::FDCon() const { return QSqlDatabase::database(m_connectionName, false); }
+
+bool DataModule::isConnected() const { return FDCon().isOpen(); }
+
+void DataModule::ensureOpen()
+{
+    QSqlDatabase db = FDCon();
+    if (db.isOpen())
+        return;
+    DatabaseSettings s = m_settings;
+    if (m_beforeConnect)
+        m_beforeConnect(s);
+    QStringList options;
+    options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(s.connectTimeoutSeconds);
+    if (!s.socket.isEmpty()) {
+        options << QStringLiteral("UNIX_SOCKET=%1").arg(s.socket);
+        db.setHostName(QStringLiteral("localhost"));
+    } else {
+        db.setHostName(s.host);
+        db.setPort(s.port);
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    db.setDatabaseName(s.schema);
+    db.setUserName(s.user);
+    db.setPassword(s.password);
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db.close();
+        throw Error(QStringLiteral("Database connection failed: %1").arg(e.text()), e.nativeErrorCode().toInt());
+    }
+    QSqlQuery setup(db);
+    if (!setup.exec(QString::fromLatin1(kSessionSetup))) {
+        const QSqlError e = setup.lastError();
+        db.close();
+        throw Error(QStringLiteral("Database connection failed: %1").arg(e.text()), e.nativeErrorCode().toInt());
+    }
+    emit connectionOpened();
+}
+
+void DataModule::closeConnection()
+{
+    QSqlDatabase db = FDCon();
+    if (!db.isOpen())
+        return;
+    db.close();
+    emit connectionClosed();
+}
+
+qint64 DataModule::connectionId()
+{
+    if (!isConnected())
+        return 0;
+    QSqlQuery q(FDCon());
+    if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next())
+        return q.value(0).toLongLong();
+    return 0;
+}
+
+bool DataModule::isLostConnection(int code)
+{
+    switch (code) {
+    case 1053: // server shutdown in progress
+    case 1927: // connection was killed
+    case 2002: // can't connect through socket
+    case 2003: // can't connect to server
+    case 2006: // server has gone away
+    case 2013: // lost connection during query
+    case 2055: // lost connection (extended)
+    case 4031: // disconnected for inactivity
+        return true;
+    default: return false;
+    }
+}
+
+DataModule::Result DataModule::run(const QString& statement, const std::vector<QVariant>& values)
+{
+    ensureOpen();
+    QSqlDatabase db = FDCon();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (values.empty()) {
+        ok = q.exec(statement);
+    } else {
+        ok = q.prepare(statement);
+        if (ok) {
+            for (const QVariant& v : values)
+                q.addBindValue(bindable(v));
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        const QSqlError e = q.lastError();
+        const int code = e.nativeErrorCode().toInt();
+        QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        if (isLostConnection(code) || !db.isOpen()) {
+            q.clear();
+            closeConnection();
+        }
+        throw Error(text, code);
+    }
+    Result r;
+    r.isSelect = q.isSelect();
+    r.rowsAffected = q.numRowsAffected();
+    r.lastInsertId = q.lastInsertId();
+    if (r.isSelect) {
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i) {
+            r.fieldNames << rec.fieldName(i);
+            r.fieldTypes.push_back(rec.field(i).metaType());
+        }
+        if (q.size() > 0)
+            r.rows.reserve(size_t(q.size()));
+        while (q.next()) {
+            std::vector<QVariant> row(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                row[size_t(i)] = normalise(q.value(i));
+            r.rows.push_back(std::move(row));
+        }
+        const QSqlError e = q.lastError();
+        if (e.isValid() && e.type() != QSqlError::NoError) {
+            const int code = e.nativeErrorCode().toInt();
+            if (isLostConnection(code))
+                closeConnection();
+            throw Error(e.text(), code);
+        }
+    }
+    return r;
+}
+
+bool DataModule::peerHungUp() const
+{
+#ifdef Q_OS_UNIX
+    QSqlDatabase db = FDCon();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return false;
+    MYSQL* mysql = *static_cast<MYSQL* const*>(handle.constData());
+    if (!mysql)
+        return false;
+    const my_socket fd = mysql_get_socket(mysql);
+    if (fd < 0)
+        return false;
+    // Between statements a healthy link has nothing to read; readable means the server sent its goodbye
+    // (or closed the socket) after a kill, a shutdown or a time-out.
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+#else
+    return false;
+#endif
+}
+
+void DataModule::tmrDBStateTimer()
+{
+    if (isConnected() && peerHungUp())
+        closeConnection();
+    if (!isConnected())
+        session::DBLOGIN_OK = false;
+}
+
+} // namespace tarn

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+namespace tarn {
+
+class Query;
+
+// Where the one connection goes. Host/port for a shared server; socket for a local one.
+struct DatabaseSettings
+{
+    QString host;
+    int port = 3306;
+    QString socket;
+    QString schema;
+    QString user;
+    QString password;
+    int connectTimeoutSeconds = 10;
+};
+
+// The data module: owns the program's one database connection `FDCon`, the shared statement objects every
+// window reuses, and the connection watch `tmrDBState`. The connection opens on the first statement and is
+// closed only when a statement finds the link broken (or the watch sees the server hang up); the next
+// statement opens it again.
+class DataModule : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataModule(DatabaseSettings settings, QObject* parent = nullptr);
+    ~DataModule() override;
+
+    // The one instance of the run (the most recently created one).
+    static DataModule* instance();
+
+    const DatabaseSettings& settings() const { return m_settings; }
+    void setSettings(const DatabaseSettings& settings);
+    // Runs before every opening of the connection (the embedded server uses it to make sure it is running and to
+    // supply its socket). May throw.
+    void setBeforeConnect(std::function<void(DatabaseSettings&)> hook) { m_beforeConnect = std::move(hook); }
+
+    QSqlDatabase FDCon() const;
+    bool isConnected() const;
+    void ensureOpen();
+    void closeConnection();
+    // The server-side id of the connection (for tests that kill it); 0 when closed.
+    qint64 connectionId();
+
+    Query* FDQCombo;
+    Query* fdqBOM;
+    Query* FDQuery2;
+    Query* fdqSearch;
+    QTimer* tmrDBState;
+
+    struct Result
+    {
+        bool isSelect = false;
+        QStringList fieldNames;
+        std::vector<QMetaType> fieldTypes;
+        std::vector<std::vector<QVariant>> rows;
+        int rowsAffected = 0;
+        QVariant lastInsertId;
+    };
+    // Runs one statement with `?` placeholders and values for them, reading a result whole. Throws Error.
+    Result run(const QString& statement, const std::vector<QVariant>& values);
+
+    // Whether a server error number means the link is gone (the connection is closed then).
+    static bool isLostConnection(int nativeCode);
+
+signals:
+    void connectionOpened();
+    void connectionClosed();
+
+private:
+    void tmrDBStateTimer();
+    bool peerHungUp() const;
+
+    DatabaseSettings m_settings;
+    QString m_connectionName;
+    std::function<void(DatabaseSettings&)> m_beforeConnect;
+};
+
+} // namespace tarn

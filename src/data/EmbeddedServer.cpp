@@ -1,0 +1,213 @@
+#include "data/EmbeddedServer.h"
+
+#include "data/Schema.h"
+#include "platform/Error.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace tarn {
+
+namespace {
+QString dataDirOf(const QString& base) { return base + QStringLiteral("/data"); }
+QString pidFileOf(const QString& base) { return base + QStringLiteral("/mysqld.pid"); }
+
+QStringList userOption()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() == 0)
+        return {QStringLiteral("--user=root")};
+#endif
+    return {};
+}
+
+QString logTail(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    return QString::fromUtf8(all.right(1500));
+}
+} // namespace
+
+EmbeddedServer::EmbeddedServer(QString baseDir) : m_baseDir(QDir(baseDir).absolutePath())
+{
+    QDir().mkpath(m_baseDir);
+    QFile::setPermissions(m_baseDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_socket = m_baseDir + QStringLiteral("/mysqld.sock");
+    // unix socket paths are limited to about 107 bytes
+    if (m_socket.toUtf8().size() > 100) {
+        const QByteArray hash = QCryptographicHash::hash(m_baseDir.toUtf8(), QCryptographicHash::Md5).toHex().left(12);
+        m_socket = QDir::tempPath() + QStringLiteral("/tarn-db-") + QString::fromLatin1(hash) + QStringLiteral(".sock");
+    }
+}
+
+EmbeddedServer::~EmbeddedServer()
+{
+    if (m_install && m_install->state() != QProcess::NotRunning) {
+        m_install->kill();
+        m_install->waitForFinished(2000);
+    }
+}
+
+QString EmbeddedServer::errorLogPath() const { return m_baseDir + QStringLiteral("/error.log"); }
+
+QString EmbeddedServer::findProgram(const QString& name)
+{
+    QString p = QStandardPaths::findExecutable(name);
+    if (p.isEmpty())
+        p = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"),
+                                                  QStringLiteral("/usr/local/mysql/bin")});
+    return p;
+}
+
+bool EmbeddedServer::answers(int timeoutMs) const
+{
+    QLocalSocket s;
+    s.connectToServer(m_socket);
+    if (!s.waitForConnected(timeoutMs))
+        return false;
+    // the server greets every new client; no greeting means it is still starting or stuck
+    const bool greeted = s.bytesAvailable() > 0 || s.waitForReadyRead(timeoutMs);
+    s.abort();
+    return greeted;
+}
+
+void EmbeddedServer::startAsync()
+{
+    if (m_launched || answers())
+        return;
+    if (QFileInfo::exists(dataDirOf(m_baseDir) + QStringLiteral("/mysql"))) {
+        launchServer();
+        return;
+    }
+    const QString installDb = findProgram(QStringLiteral("mariadb-install-db"));
+    if (installDb.isEmpty())
+        throw Error(QStringLiteral("MariaDB is not installed (mariadb-install-db not found)"));
+    QDir(dataDirOf(m_baseDir)).removeRecursively();
+    m_install = std::make_unique<QProcess>();
+    m_install->setProcessChannelMode(QProcess::MergedChannels);
+    m_install->setStandardOutputFile(m_baseDir + QStringLiteral("/install.log"));
+    QStringList args{QStringLiteral("--no-defaults")};
+    args << userOption();
+    args << QStringLiteral("--datadir=") + dataDirOf(m_baseDir)
+         << QStringLiteral("--auth-root-authentication-method=normal") << QStringLiteral("--skip-test-db")
+         << QStringLiteral("--skip-name-resolve");
+    m_install->start(installDb, args);
+    QObject::connect(m_install.get(), &QProcess::finished, m_install.get(), [this](int code, QProcess::ExitStatus st) {
+        if (code == 0 && st == QProcess::NormalExit)
+            launchServer();
+    });
+    m_launched = true;
+}
+
+void EmbeddedServer::launchServer()
+{
+    const QString mariadbd = findProgram(QStringLiteral("mariadbd")).isEmpty() ? findProgram(QStringLiteral("mysqld"))
+                                                                               : findProgram(QStringLiteral("mariadbd"));
+    if (mariadbd.isEmpty())
+        throw Error(QStringLiteral("MariaDB is not installed (mariadbd not found)"));
+    QFile::remove(m_socket);
+    QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dataDirOf(m_baseDir),
+                     QStringLiteral("--socket=") + m_socket, QStringLiteral("--skip-networking")};
+    args << userOption();
+    args << QStringLiteral("--pid-file=") + pidFileOf(m_baseDir) << QStringLiteral("--log-error=") + errorLogPath()
+         << QStringLiteral("--character-set-server=utf8mb4") << QStringLiteral("--collation-server=utf8mb4_general_ci")
+         << QStringLiteral("--skip-log-bin");
+    qint64 pid = 0;
+    if (!QProcess::startDetached(mariadbd, args, m_baseDir, &pid))
+        throw Error(QStringLiteral("Could not start the local database server (%1)").arg(mariadbd));
+    m_launched = true;
+    m_startedHere = true;
+}
+
+void EmbeddedServer::ensureReady(int timeoutMs)
+{
+    if (answers())
+        return;
+    startAsync();
+    QDeadlineTimer deadline(timeoutMs);
+    if (m_install) {
+        if (m_install->state() != QProcess::NotRunning)
+            m_install->waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())));
+        if (m_install->exitStatus() != QProcess::NormalExit || m_install->exitCode() != 0)
+            throw Error(QStringLiteral("Could not initialise the local database in %1:\n%2")
+                            .arg(m_baseDir, logTail(m_baseDir + QStringLiteral("/install.log"))));
+        if (!m_startedHere)
+            launchServer();
+        m_install.reset();
+    }
+    while (!deadline.hasExpired()) {
+        if (answers())
+            return;
+        QThread::msleep(100);
+    }
+    throw Error(QStringLiteral("The local database server did not start:\n%1").arg(logTail(errorLogPath())));
+}
+
+void EmbeddedServer::ensureSchema(const QString& schemaName)
+{
+    const QString name = QStringLiteral("tarn-embedded-setup");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(QStringLiteral("localhost"));
+        db.setUserName(QStringLiteral("root"));
+        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1;MYSQL_OPT_CONNECT_TIMEOUT=10").arg(m_socket));
+        if (!db.open()) {
+            const QString text = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw Error(QStringLiteral("Could not connect to the local database: %1").arg(text));
+        }
+        try {
+            schema::ensureDatabase(db, schemaName);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void EmbeddedServer::stop()
+{
+    if (!m_startedHere)
+        return;
+    const QString name = QStringLiteral("tarn-embedded-stop");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(QStringLiteral("localhost"));
+        db.setUserName(QStringLiteral("root"));
+        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1;MYSQL_OPT_CONNECT_TIMEOUT=5").arg(m_socket));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SHUTDOWN"));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && (QFileInfo::exists(pidFileOf(m_baseDir)) || answers(100)))
+        QThread::msleep(50);
+    m_startedHere = false;
+    m_launched = false;
+}
+
+} // namespace tarn

@@ -1,0 +1,389 @@
+#include "data/Query.h"
+
+#include "data/DataModule.h"
+#include "platform/Error.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace tarn {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Param
+
+void Param::setValue(const QVariant& value)
+{
+    m_value = value;
+    m_bound = true;
+}
+
+void Param::setCell(const QString& cellText, CellKind kind)
+{
+    if (kind == CellKind::Text) {
+        setText(cellText);
+        return;
+    }
+    QString text = cellText.trimmed();
+    if (kind == CellKind::Number)
+        text.remove(QLatin1Char(','));
+    if (text.isEmpty())
+        setNull();
+    else
+        setText(text);
+}
+
+void Param::setNull() { setValue(QVariant(QMetaType::fromType<QString>())); }
+
+void Param::clear()
+{
+    m_value = QVariant();
+    m_bound = false;
+}
+
+QString Param::logText() const
+{
+    if (m_value.isNull())
+        return {};
+    switch (m_value.typeId()) {
+    case QMetaType::Bool: return m_value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(m_value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case QMetaType::QDateTime: return m_value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate: return m_value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default: return m_value.toString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// FieldValue
+
+QString FieldValue::asString() const
+{
+    if (m_v.isNull())
+        return {};
+    switch (m_v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = m_v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    case QMetaType::QDate: return m_v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(m_v.toDouble(), 'g', 15);
+    case QMetaType::Bool: return m_v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return m_v.toString();
+    }
+}
+
+double FieldValue::asFloat() const
+{
+    bool ok = false;
+    const double d = m_v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+qint64 FieldValue::asInteger() const
+{
+    bool ok = false;
+    const qint64 i = m_v.toLongLong(&ok);
+    if (ok)
+        return i;
+    const double d = m_v.toDouble(&ok);
+    return ok ? qint64(d) : 0;
+}
+
+bool FieldValue::asBoolean() const
+{
+    if (m_v.typeId() == QMetaType::QString) {
+        const QString s = m_v.toString().trimmed();
+        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || (s.toLongLong() != 0);
+    }
+    return asInteger() != 0 || m_v.toBool();
+}
+
+QDateTime FieldValue::asDateTime() const { return m_v.toDateTime(); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Query
+
+Query::Query(QObject* parent, DataModule* module) : QObject(parent), m_module(module) {}
+
+Query::~Query() = default;
+
+void Query::close()
+{
+    const bool was = m_active;
+    m_active = false;
+    m_rows.clear();
+    m_fieldNames.clear();
+    m_fieldTypes.clear();
+    m_cursor = -1;
+    m_eof = m_bof = true;
+    if (was)
+        emit closed();
+}
+
+void Query::clear()
+{
+    m_lines.clear();
+    m_params.clear();
+    reparse();
+}
+
+void Query::add(const QString& line)
+{
+    m_lines.append(line);
+    reparse();
+}
+
+void Query::setSql(const QString& text)
+{
+    m_lines.clear();
+    m_params.clear();
+    if (!text.isEmpty()) {
+        QString t = text;
+        if (t.endsWith(QLatin1String("\r\n")))
+            t.chop(2);
+        m_lines = t.split(QStringLiteral("\r\n"));
+    }
+    reparse();
+}
+
+QString Query::sql() const
+{
+    QString out;
+    for (const QString& l : m_lines) {
+        out += l;
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+Param* Query::findParam(const QString& name)
+{
+    for (Param& p : m_params)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Param& Query::paramByName(const QString& name)
+{
+    if (Param* p = findParam(name))
+        return *p;
+    throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+int Query::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < m_fieldNames.size(); ++i)
+        if (m_fieldNames[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void Query::first()
+{
+    m_cursor = m_rows.empty() ? -1 : 0;
+    m_eof = m_bof = m_rows.empty();
+    m_bof = true;
+}
+
+void Query::next()
+{
+    if (m_rows.empty() || m_cursor >= int(m_rows.size()) - 1) {
+        m_eof = true;
+        return;
+    }
+    ++m_cursor;
+    m_bof = false;
+    m_eof = false;
+}
+
+void Query::prior()
+{
+    if (m_cursor <= 0) {
+        m_bof = true;
+        return;
+    }
+    --m_cursor;
+    m_eof = false;
+}
+
+void Query::last()
+{
+    m_cursor = int(m_rows.size()) - 1;
+    m_eof = m_rows.empty();
+    m_bof = m_rows.empty();
+}
+
+void Query::setRecNo(int row)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return;
+    m_cursor = row;
+    m_eof = m_bof = false;
+}
+
+FieldValue Query::field(int index) const
+{
+    if (!m_active)
+        throw Error(QStringLiteral("Dataset not in active state"));
+    if (index < 0 || index >= fieldCount())
+        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+    if (m_cursor < 0)
+        return FieldValue();
+    return FieldValue(m_rows[size_t(m_cursor)][size_t(index)]);
+}
+
+FieldValue Query::fieldByName(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    return field(i);
+}
+
+void Query::setValue(int row, int column, const QVariant& value)
+{
+    m_rows[size_t(row)][size_t(column)] = value;
+}
+
+int Query::appendRow()
+{
+    m_rows.emplace_back(size_t(m_fieldNames.size()));
+    return int(m_rows.size()) - 1;
+}
+
+void Query::removeRow(int row)
+{
+    m_rows.erase(m_rows.begin() + row);
+    if (m_cursor >= int(m_rows.size()))
+        m_cursor = int(m_rows.size()) - 1;
+    m_eof = m_bof = m_rows.empty();
+}
+
+void Query::reparse()
+{
+    m_parsed = parse(sql());
+    // Values already bound stay with their names while the text grows line by line.
+    std::vector<Param> params;
+    params.reserve(size_t(m_parsed.names.size()));
+    for (const QString& n : m_parsed.names) {
+        Param* old = findParam(n);
+        params.push_back(old ? *old : Param(n));
+    }
+    m_params = std::move(params);
+}
+
+Query::Parsed Query::parse(const QString& text)
+{
+    Parsed out;
+    out.positional.reserve(text.size());
+    const int n = int(text.size());
+    auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    int i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        // Quoted text, quoted names and comments hold no parameters.
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const int start = i++;
+            while (i < n) {
+                if (text[i] == QLatin1Char('\\') && c != QLatin1Char('`') && i + 1 < n) {
+                    i += 2;
+                    continue;
+                }
+                if (text[i] == c) {
+                    if (i + 1 < n && text[i + 1] == c) { // doubled quote
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.positional += QStringView(text).mid(start, i - start);
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 2 < n && text[i + 1] == QLatin1Char('-') && text[i + 2].isSpace()) {
+            const int start = i;
+            while (i < n && text[i] != QLatin1Char('\n'))
+                ++i;
+            out.positional += QStringView(text).mid(start, i - start);
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            const int end = text.indexOf(QLatin1String("*/"), i + 2);
+            const int stop = end < 0 ? n : end + 2;
+            out.positional += QStringView(text).mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            // ":=" is an assignment, "::" no parameter, and a name must follow the colon.
+            if (i + 1 < n && isNameChar(text[i + 1]) && (i == 0 || text[i - 1] != QLatin1Char(':'))) {
+                int j = i + 1;
+                while (j < n && isNameChar(text[j]))
+                    ++j;
+                const QString name = text.mid(i + 1, j - i - 1);
+                int index = -1;
+                for (int k = 0; k < out.names.size(); ++k)
+                    if (out.names[k].compare(name, Qt::CaseInsensitive) == 0) {
+                        index = k;
+                        break;
+                    }
+                if (index < 0) {
+                    out.names << name;
+                    index = int(out.names.size()) - 1;
+                }
+                out.bindOrder.push_back(index);
+                out.positional += QLatin1Char('?');
+                i = j;
+                continue;
+            }
+            out.positional += c;
+            ++i;
+            continue;
+        }
+        out.positional += c;
+        ++i;
+    }
+    return out;
+}
+
+void Query::open() { run(true); }
+
+void Query::execSql() { run(false); }
+
+void Query::run(bool expectRows)
+{
+    close();
+    for (const Param& p : m_params)
+        if (!p.isBound())
+            throw Error(QStringLiteral("Parameter '%1' has no value").arg(p.name()));
+    DataModule* dm = m_module ? m_module : DataModule::instance();
+    if (!dm)
+        throw Error(QStringLiteral("No database connection"));
+    std::vector<QVariant> binds;
+    binds.reserve(m_parsed.bindOrder.size());
+    for (int index : m_parsed.bindOrder)
+        binds.push_back(m_params[size_t(index)].value());
+
+    DataModule::Result result = dm->run(m_parsed.positional, binds);
+    m_rowsAffected = result.rowsAffected;
+    m_lastInsertId = result.lastInsertId;
+    if (result.isSelect) {
+        m_fieldNames = std::move(result.fieldNames);
+        m_fieldTypes = std::move(result.fieldTypes);
+        m_rows = std::move(result.rows);
+        m_active = true;
+        first();
+        emit opened();
+    } else if (expectRows) {
+        throw Error(QStringLiteral("The statement returned no result set"));
+    }
+}
+
+} // namespace tarn

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+namespace tarn {
+
+class Query;
+
+// A data grid's model over an opened Query. Read-only, cached (edits stay in memory, as the original's cached
+// updates) or posting (each edit is written to the table at once; a new row is inserted with its first edit).
+// Rows are identified by the key fields when given, otherwise by all their original values.
+class QueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum class EditMode { ReadOnly, Cached, Posting };
+
+    explicit QueryModel(Query* query, QObject* parent = nullptr);
+
+    Query* query() const { return m_query; }
+    void setEditMode(EditMode mode) { m_mode = mode; }
+    EditMode editMode() const { return m_mode; }
+    // The table posted edits go to, and the fields that identify a row (empty: all original values).
+    void setUpdateTable(const QString& table, const QStringList& keyFields = {});
+    // Column captions; missing ones show the field name.
+    void setTitles(const QStringList& titles);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // A new empty row at the end, not yet in the table; returns its index.
+    int appendRow();
+    bool isNewRow(int row) const { return row == m_newRow; }
+    // Fills a field of the new row without writing it (defaults shown before the user types).
+    void setNewRowValue(int row, int column, const QVariant& value);
+    // Writes a new row now (posting mode); a no-op for rows already stored.
+    void post(int row);
+    // Drops a new row that was never written.
+    void cancel(int row);
+    // Deletes a row from the table (posting mode) and from the grid.
+    void deleteRow(int row);
+    // Re-runs the query.
+    void refresh();
+
+signals:
+    // A statement that changed the table was executed (for the change log).
+    void statementExecuted(tarn::Query& statement);
+
+private:
+    void reset();
+    void addRowCondition(Query& q, int row) const;
+    QVariant fromEditor(int column, const QVariant& value) const;
+
+    Query* m_query;
+    EditMode m_mode = EditMode::ReadOnly;
+    QString m_table;
+    QStringList m_keyFields;
+    QStringList m_titles;
+    int m_newRow = -1;
+};
+
+} // namespace tarn

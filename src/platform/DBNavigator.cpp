@@ -1,0 +1,99 @@
+#include "platform/DBNavigator.h"
+
+#include "data/QueryModel.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+
+#include <QHBoxLayout>
+#include <QTableView>
+#include <QToolButton>
+
+namespace tarn {
+
+DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    static const char* const glyphs[] = {"|◀", "◀", "▶", "▶|", "+", "−", "▲", "✓", "✕", "↻"};
+    static const char* const names[] = {"First", "Prior", "Next", "Last", "Insert", "Delete",
+                                        "Edit",  "Post",  "Cancel", "Refresh"};
+    for (int i = 0; i < 10; ++i) {
+        auto* b = new QToolButton(this);
+        b->setText(QString::fromUtf8(glyphs[i]));
+        b->setToolTip(QString::fromLatin1(names[i]));
+        b->setObjectName(QStringLiteral("nb") + QString::fromLatin1(names[i]));
+        b->setAutoRaise(true);
+        b->setMinimumWidth(24);
+        layout->addWidget(b);
+        m_buttons[i] = b;
+        const auto which = NavigateBtn(i);
+        connect(b, &QToolButton::clicked, this, [this, which] { guard(this, [&] { click(which); }); });
+    }
+    layout->addStretch();
+}
+
+void DBNavigator::setView(QTableView* view, QueryModel* model)
+{
+    m_view = view;
+    m_model = model;
+}
+
+QToolButton* DBNavigator::button(NavigateBtn b) const { return m_buttons[int(b)]; }
+
+int DBNavigator::currentRow() const
+{
+    if (!m_view || !m_view->currentIndex().isValid())
+        return -1;
+    return m_view->currentIndex().row();
+}
+
+void DBNavigator::go(int row)
+{
+    if (!m_view || !m_model || m_model->rowCount() == 0)
+        return;
+    row = qBound(0, row, m_model->rowCount() - 1);
+    const int col = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : 0;
+    m_view->setCurrentIndex(m_model->index(row, col));
+}
+
+void DBNavigator::click(NavigateBtn b)
+{
+    act(b);
+    emit clicked(b);
+}
+
+void DBNavigator::act(NavigateBtn b)
+{
+    if (!m_model)
+        return;
+    const int row = currentRow();
+    switch (b) {
+    case nbFirst: go(0); break;
+    case nbPrior: go(row - 1); break;
+    case nbNext: go(row + 1); break;
+    case nbLast: go(m_model->rowCount() - 1); break;
+    case nbInsert: go(m_model->appendRow()); break;
+    case nbDelete:
+        if (row >= 0 && Dialogs::question(this, QStringLiteral("Delete record?"), DialogIcon::Question))
+            m_model->deleteRow(row);
+        break;
+    case nbEdit:
+        if (m_view && m_view->currentIndex().isValid())
+            m_view->edit(m_view->currentIndex());
+        break;
+    case nbPost:
+        if (m_view)
+            m_view->setCurrentIndex(m_view->currentIndex()); // commits an open editor
+        if (row >= 0)
+            m_model->post(row);
+        break;
+    case nbCancel:
+        if (row >= 0)
+            m_model->cancel(row);
+        break;
+    case nbRefresh: m_model->refresh(); break;
+    }
+}
+
+} // namespace tarn

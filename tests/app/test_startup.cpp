@@ -1,0 +1,206 @@
+// Start-up: configuration file, the embedded database, the command-line user creation and the order in which
+// the first windows appear.
+#include "TestEnv.h"
+#include "app/Application.h"
+#include "app/Backend.h"
+#include "app/Config.h"
+#include "app/Crypto.h"
+#include "app/TfDBMasterMain.h"
+#include "data/DataModule.h"
+#include "data/EmbeddedServer.h"
+#include "data/Query.h"
+#include "platform/IniFile.h"
+#include "tools/TFm_Update.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace tarn;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void missingConfigIsWrittenWithDefaults();
+    void garbledConfigFallsBackToDefaults();
+    void existingValuesAreKept();
+    void embeddedServerFirstAndLaterStart();
+    void addUserFromCommandLine();
+    void versionWindowFirstThenMain();
+    void serverDownGivesDownloadError();
+};
+
+void TestStartup::missingConfigIsWrittenWithDefaults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const Config c = Config::load(path);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                         QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+    IniFile ini(path);
+    const QStringList db{"Mode", "Host", "Port", "Socket", "Schema", "User", "Password"};
+    for (const QString& k : db)
+        QVERIFY2(ini.valueExists(QStringLiteral("Database"), k), qPrintable(k));
+    for (const QString& k : {QStringLiteral("ZoneHost"), QStringLiteral("Host"), QStringLiteral("COM_CODE"),
+                             QStringLiteral("USER_ID"), QStringLiteral("API_CERT_KEY")})
+        QVERIFY2(ini.valueExists(QStringLiteral("ERP"), k), qPrintable(k));
+    QVERIFY(ini.valueExists(QStringLiteral("Network"), QStringLiteral("ExternalIPUrl")));
+    QVERIFY(ini.valueExists(QStringLiteral("Security"), QStringLiteral("ScrambleKey")));
+    QCOMPARE(c.dbMode, Config::DbMode::Embedded);
+    QCOMPARE(c.adminPassword.size(), 8);
+    QCOMPARE(ini.readString(QStringLiteral("Security"), QStringLiteral("AdminPassword")), c.adminPassword);
+    // a second start reads back the same values
+    const Config again = Config::load(path);
+    QCOMPARE(again.adminPassword, c.adminPassword);
+    QCOMPARE(again.scrambleKey, c.scrambleKey);
+}
+
+void TestStartup::garbledConfigFallsBackToDefaults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\xff\xfe\x00garbage[[[\n[Database]\nPort=abc\nMode=???\n[Security]\nScrambleKey=99999999\n");
+    f.close();
+    const Config c = Config::load(path);
+    const Config d;
+    QCOMPARE(c.dbPort, 3306);
+    QCOMPARE(c.dbMode, Config::DbMode::Embedded);
+    QCOMPARE(c.scrambleKey, d.scrambleKey);
+    QCOMPARE(c.dbSchema, d.dbSchema);
+}
+
+void TestStartup::existingValuesAreKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    {
+        IniFile ini(path);
+        ini.writeString(QStringLiteral("Database"), QStringLiteral("Mode"), QStringLiteral("server"));
+        ini.writeString(QStringLiteral("Database"), QStringLiteral("Host"), QStringLiteral("db.example"));
+        ini.writeString(QStringLiteral("Security"), QStringLiteral("ScrambleKey"), QStringLiteral("0x1234"));
+        ini.writeString(QStringLiteral("Security"), QStringLiteral("AdminPassword"), QStringLiteral("Abcd1234"));
+    }
+    const Config c = Config::load(path);
+    QCOMPARE(c.dbMode, Config::DbMode::Server);
+    QCOMPARE(c.dbHost, QStringLiteral("db.example"));
+    QCOMPARE(c.scrambleKey, quint16(0x1234));
+    QCOMPARE(c.adminPassword, QStringLiteral("Abcd1234"));
+    IniFile ini(path);
+    QCOMPARE(ini.readString(QStringLiteral("Database"), QStringLiteral("Host")), QStringLiteral("db.example"));
+    QVERIFY(ini.valueExists(QStringLiteral("ERP"), QStringLiteral("COM_CODE")));
+}
+
+void TestStartup::embeddedServerFirstAndLaterStart()
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("db"));
+    auto tableCount = [&](const QString& socket) {
+        int n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("emb"));
+            db.setHostName(QStringLiteral("localhost"));
+            db.setUserName(QStringLiteral("root"));
+            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("select count(*) from information_schema.TABLES where TABLE_SCHEMA='tarn'"));
+                if (q.next())
+                    n = q.value(0).toInt();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("emb"));
+        return n;
+    };
+    {
+        EmbeddedServer server(base);
+        QVERIFY(!server.answers());
+        server.ensureReady();
+        server.ensureSchema(QStringLiteral("tarn"));
+        QVERIFY(server.startedHere());
+        QCOMPARE(tableCount(server.socketPath()), 16);
+        // a second program of the same user reuses the running server and leaves it running
+        EmbeddedServer other(base);
+        other.ensureReady();
+        QVERIFY(!other.startedHere());
+        other.stop();
+        QVERIFY(server.answers());
+        server.stop();
+        QVERIFY(!server.answers());
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        EmbeddedServer server(base);
+        server.ensureReady();
+        server.ensureSchema(QStringLiteral("tarn"));
+        qInfo("later start: %lld ms", t.elapsed());
+        QCOMPARE(tableCount(server.socketPath()), 16);
+        server.stop();
+    }
+}
+
+void TestStartup::addUserFromCommandLine()
+{
+    test::TestEnv env;
+    auto run = [&](const QString& id, const QByteArray& input) {
+        QProcess p;
+        p.start(QStringLiteral(TARN_EXE), {QStringLiteral("--home"), env.programDir(), QStringLiteral("--add-user"), id});
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return p.exitCode();
+    };
+    QCOMPARE(run(QStringLiteral("관리자"), "첫비번x\n"), 0);
+    QCOMPARE(env.scalar(QStringLiteral("select password from user where ID = ?"), {QStringLiteral("관리자")}).toString(),
+             crypto::Encrypt(QStringLiteral("첫비번x"), env.config().scrambleKey));
+    QCOMPARE(env.scalar(QStringLiteral("select Active from user")).toInt(), 1);
+    QCOMPARE(run(QStringLiteral("관리자"), "other\n"), 1); // an existing ID is refused
+    QCOMPARE(env.scalar(QStringLiteral("select count(*) from user")).toInt(), 1);
+    QCOMPARE(run(QStringLiteral("long"), QByteArray(300, 'x') + "\n"), 1);
+    QCOMPARE(env.scalar(QStringLiteral("select count(*) from user")).toInt(), 1);
+    // and the user can log in with it
+    QVERIFY(env.login(QStringLiteral("관리자"), QStringLiteral("첫비번x")));
+}
+
+void TestStartup::versionWindowFirstThenMain()
+{
+    test::TestEnv env;
+    env.exec(QStringLiteral("INSERT INTO Version (verVersion, verFile1Link) VALUES ('2.1.4', 'x')"));
+    Startup s(env.config());
+    QVERIFY(s.update->isVisible());
+    QVERIFY(!s.main->isVisible());
+    QVERIFY(s.update->Timer1->isActive());
+    QCOMPARE(s.update->Timer1->interval(), 500);
+    QVERIFY(!s.backend->dataModule()->isConnected()); // nothing ran yet
+    s.show();
+    QVERIFY(s.main->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.update->isVisible(), 3000); // up to date: closes itself
+    QVERIFY(s.backend->dataModule()->isConnected());
+    QVERIFY(env.dialogs.shown().isEmpty());
+}
+
+void TestStartup::serverDownGivesDownloadError()
+{
+    test::TestEnv env;
+    env.config().dbSocket = env.programDir() + QStringLiteral("/down.sock");
+    Startup s(env.config());
+    s.show();
+    QTRY_COMPARE_WITH_TIMEOUT(env.dialogs.messages(), QStringList{QStringLiteral("Download error.")}, 5000);
+    QVERIFY(s.update->isVisible());
+    QVERIFY(s.main->isVisible());
+    QVERIFY(!s.update->Timer1->isActive());
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
