@@ -27,7 +27,8 @@ struct Config
     QString erpApiCertKey;
     int erpTimeoutMs = 30000;
 
-    QString externalIpUrl = QStringLiteral("http://checkip.dyndns.org/");
+    // A page that prints "Address Is:" followed by the address; empty: the change log records no external address.
+    QString externalIpUrl;
 
     quint16 scrambleKey = 0xA7C3;
     QString adminPassword;

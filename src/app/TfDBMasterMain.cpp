@@ -1,10 +1,13 @@
 #include "app/TfDBMasterMain.h"
 
+#include "app/UserAdmin.h"
 #include "app/Config.h"
 #include "app/Crypto.h"
 #include "app/Session.h"
 #include "app/WorkWindows.h"
+#include "data/ChangeLog.h"
 #include "data/DataModule.h"
+#include "data/IpLookup.h"
 #include "erp/ErpSession.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
@@ -47,6 +50,11 @@ TfDBMasterMain::TfDBMasterMain(QWidget* parent)
     onEvent(m_ui->N3, &QAction::triggered, this, &TfDBMasterMain::N3Click);
     onEvent(m_ui->N4, &QAction::triggered, this, &TfDBMasterMain::N4Click);
     onEvent(m_ui->Button5, &QPushButton::clicked, this, &TfDBMasterMain::togglePnlUser);
+    onEvent(m_ui->btnUserInsert, &QPushButton::clicked, this, &TfDBMasterMain::btnUserInsertClick);
+    onEvent(m_ui->btnUserDelete, &QPushButton::clicked, this, &TfDBMasterMain::btnUserDeleteClick);
+    onEvent(m_ui->btnUserOpen, &QPushButton::clicked, this, &TfDBMasterMain::btnUserOpenClick);
+    onEvent(m_ui->Button1, &QPushButton::clicked, this, &TfDBMasterMain::Button1Click);
+    onEvent(m_ui->Button3, &QPushButton::clicked, this, &TfDBMasterMain::Button3Click);
 
     m_ui->edtPW->installEventFilter(this);
     m_ui->edtPWChange->installEventFilter(this);
@@ -91,8 +99,19 @@ void TfDBMasterMain::showEvent(QShowEvent* event)
 void TfDBMasterMain::FormShow()
 {
     UserInIOpen(paths::programFile(kMainSetting));
+    FindIPAddr();
     m_ui->mmoNotice->move(m_ui->pnlLogin->x() + m_ui->pnlLogin->width(), 0);
     CenterPanel();
+}
+
+void TfDBMasterMain::Logging(const Query& query, const QString& remark) { tarn::Logging(query, remark); }
+
+void TfDBMasterMain::FindIPAddr()
+{
+    const IpAddresses found = tarn::FindIPAddr(config().externalIpUrl);
+    session::ExtenalIP = found.external;
+    if (!found.internal.isEmpty())
+        session::InternalIP = found.internal;
 }
 
 void TfDBMasterMain::CenterPanel()
@@ -283,6 +302,87 @@ void TfDBMasterMain::btnPWChangeClick()
     m_ui->edtPW->clear();
     m_ui->edtPWChange->clear();
     Dialogs::message(this, QStringLiteral("다시 로그인 하세요."));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Administration panel. Its actions are not logged. The panel opens only for a logged-in user; each action checks
+// again, because the login can fall (lost connection) while the panel stays open.
+
+namespace {
+bool requireLogin(QWidget* window)
+{
+    if (session::DBLOGIN_OK)
+        return true;
+    Dialogs::message(window, kNotLoggedIn);
+    return false;
+}
+} // namespace
+
+void TfDBMasterMain::btnUserInsertClick()
+{
+    if (!requireLogin(this))
+        return;
+    if (!insertUser(m_ui->edtNewID->text(), m_ui->edtNewPW->text(), m_ui->edtUserRight->text(),
+                    m_ui->edtUserRemark->text())) {
+        Dialogs::message(this, QStringLiteral("ID가 중복 됩니다."));
+        return;
+    }
+    refreshUserGrid();
+}
+
+void TfDBMasterMain::btnUserDeleteClick()
+{
+    if (!requireLogin(this))
+        return;
+    const QString id = m_ui->edtNewID->text();
+    if (!Dialogs::question(this, QStringLiteral("[ ") + id + QStringLiteral(" ]을 삭제 하겠습니까? "),
+                           DialogIcon::Warning))
+        return;
+    Query* q = DataModule::instance()->FDQCombo;
+    q->close();
+    q->clear();
+    q->add(QStringLiteral("Delete from user where ID =:N1"));
+    q->paramByName(QStringLiteral("N1")).setText(id);
+    q->execSql();
+    refreshUserGrid();
+}
+
+void TfDBMasterMain::refreshUserGrid()
+{
+    // With no statement typed there is nothing to show again; an error box after a finished change would read
+    // as if the change had failed.
+    if (!m_ui->edtSQL->text().trimmed().isEmpty())
+        btnUserOpenClick();
+}
+
+void TfDBMasterMain::btnUserOpenClick()
+{
+    if (!requireLogin(this))
+        return;
+    FDQuser->close();
+    FDQuser->clear();
+    FDQuser->add(m_ui->edtSQL->text());
+    FDQuser->open();
+}
+
+void TfDBMasterMain::Button1Click()
+{
+    if (!requireLogin(this))
+        return;
+    FDQuser->close();
+    FDQuser->clear();
+    FDQuser->add(m_ui->edtSQL->text());
+    FDQuser->execSql();
+}
+
+void TfDBMasterMain::Button3Click()
+{
+    if (!requireLogin(this))
+        return;
+    m_ui->Memo2->appendPlainText(QStringLiteral("External IP: ") + GetMyIP(config().externalIpUrl));
+    for (const NetworkAdapter& a : networkAdapters())
+        if (!a.description.isEmpty() && a.firstIPv4 != QLatin1String("0.0.0.0"))
+            m_ui->Memo2->appendPlainText(QStringLiteral("Internal IP: ") + a.firstIPv4);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

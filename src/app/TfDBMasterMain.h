@@ -44,6 +44,18 @@ public:
     void N3Click();
     void N4Click();
 
+    // The change log of every data change a window makes (see data/ChangeLog.h).
+    void Logging(const Query& query, const QString& remark);
+    // Finds the machine's external and internal addresses for the change log (once, at the first showing).
+    void FindIPAddr();
+
+    // The administration panel (shown by Ctrl+Enter in the new-password field, for a logged-in user)
+    void btnUserInsertClick();
+    void btnUserDeleteClick();
+    void btnUserOpenClick();
+    void Button1Click();
+    void Button3Click();
+
     void CenterPanel();
     void FormShow();
 
@@ -65,6 +77,7 @@ protected:
 private:
     void openWorkWindow(const QString& menuEntry);
     void togglePnlUser();
+    void refreshUserGrid();
     void placeBottomPanels();
 
     std::unique_ptr<Ui::TfDBMasterMain> m_ui;

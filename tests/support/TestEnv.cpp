@@ -93,7 +93,7 @@ TestEnv::TestEnv()
     m_config.dbUser = QStringLiteral("root");
     m_config.dbPassword.clear();
     m_config.adminPassword = QStringLiteral("Adm1nPw!");
-    m_config.externalIpUrl = QStringLiteral("http://127.0.0.1:9/");
+    m_config.externalIpUrl.clear();
     m_config.save(m_dir.filePath(QStringLiteral("config.ini")));
     applyConfig();
     m_dm = new DataModule(m_config.databaseSettings());
