@@ -3,6 +3,7 @@
 #include "grid/StringGrid.h"
 #include "grid/StringGridModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -87,6 +88,7 @@ private slots:
     void customDrawing();
     void fontRowHeightAndWidths();
     void viewFollowsLoads();
+    void modelKeepsQtsContract();
 };
 
 void StringGridTest::cellsAndShape()
@@ -586,6 +588,38 @@ void StringGridTest::viewFollowsLoads()
     QCOMPARE(bottomRight.row(), 198);
     QCOMPARE(bottomRight.column(), 2);
     QCOMPARE(grid.model()->index(198, 1).data().toString(), u"v199"_s);
+}
+
+void StringGridTest::modelKeepsQtsContract()
+{
+    // Every change of shape and text, watched by Qt's own model checker (it fails the test on a breach).
+    StringGrid grid;
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fill(grid, 4, 10);
+    grid.setColCount(6);
+    grid.setColCount(2);
+    grid.setRowCount(30);
+    for (int r = 1; r < 30; ++r)
+        grid.addCheckBox(0, r, r == 2 || r == 3 || r == 9);
+    grid.removeCheckedRows(0);   // a few blocks, removed one by one
+    for (int r = 1; r < grid.rowCount(); ++r)
+        grid.setCheckBoxState(0, r, r % 2 == 0);
+    grid.insertRow(3);
+    grid.addRow();
+    grid.removeRow(5);
+    grid.removeCheckedRows(0);
+    grid.permuteRowTexts([&] {
+        std::vector<int> order;
+        for (int r = grid.rowCount() - 1; r >= 1; --r)
+            order.push_back(r);
+        return order;
+    }());
+    grid.clear();
+    grid.setRowCount(1);
+    grid.setRowCount(5);
+    grid.setCells(1, 2, u"x"_s);
+    QCoreApplication::processEvents();
+    QVERIFY(!QTest::currentTestFailed());
 }
 
 QTEST_MAIN(StringGridTest)
