@@ -24,6 +24,9 @@
 #include <string>
 
 #ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -188,6 +191,36 @@ const char* const kUsage =
 
 QString g_firstArgument;
 
+#ifdef Q_OS_UNIX
+int g_signalPipe[2] = {-1, -1};
+
+// A termination signal ends the run the normal way, so the embedded database server is shut down cleanly
+// instead of being left running.
+void quitOnTerminationSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &c, 1);
+        app.quit();
+    });
+    struct sigaction sa{};
+    sa.sa_handler = [](int) {
+        const char c = 1;
+        [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &c, 1);
+    };
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+}
+#else
+void quitOnTerminationSignals(QCoreApplication&) {}
+#endif
+
 } // namespace
 
 QString commandLineFileArgument() { return g_firstArgument; }
@@ -242,6 +275,7 @@ int runApplication(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    quitOnTerminationSignals(app);
     initialiseRun(cl.home);
     applyStyle(app);
 

@@ -109,8 +109,13 @@ void EmbeddedServer::startAsync()
          << QStringLiteral("--skip-name-resolve");
     m_install->start(installDb, args);
     QObject::connect(m_install.get(), &QProcess::finished, m_install.get(), [this](int code, QProcess::ExitStatus st) {
-        if (code == 0 && st == QProcess::NormalExit)
+        if (code != 0 || st != QProcess::NormalExit)
+            return;
+        try {
             launchServer();
+        } catch (const std::exception&) {
+            // ensureReady() tries again and reports the failure to the statement that waits for the server
+        }
     });
     m_launched = true;
 }
