@@ -1,0 +1,266 @@
+#include "erp/ErpDownload.h"
+
+#include "app/Delay.h"
+#include "app/Session.h"
+#include "data/DataModule.h"
+#include "data/Query.h"
+#include "erp/ErpData.h"
+#include "erp/ErpSession.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/Guard.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn {
+
+namespace {
+
+const QString kItemConfirm =
+    u"이카운트에서 품목을 다운로드하여 DB에 넣겠습니까? \r\n1번만 사용이 가능하며, 시간은 약 10분 정도 소요됩니다."_s;
+const QString kStockConfirm = u"이카운트에서 재고을 다운로드하여 DB에 넣겠습니까?\r\n시간은 약 10분 정도 소요됩니다."_s;
+const QString kNotLoggedIn = u"로그인이 되지 않았습니다"_s;
+const QString kStopped = u"중지되었습니다."_s;
+const QString kSelectCode = u"Select PROD_CD From ECOUNTItem where PROD_CD = :P1 "_s;
+
+// The values of the item being written; refilled for every item and left holding the last one.
+QStringList g_values;
+bool g_running = false;
+
+// Marks a download as running for as long as it pumps events.
+struct Running
+{
+    Running() { g_running = true; }
+    ~Running() { g_running = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
+bool loggedIn() { return session::DBLOGIN_OK && session::ECOUNTLOGIN_OK; }
+
+// "Update ECOUNTItem Set PROD_CD =:P1, PROD_DES =:P2, ... SAFE_QTY =:P82 Where PROD_CD = :N1 "
+const QString& itemUpdateText()
+{
+    static const QString text = [] {
+        const QStringList& fields = ecountItemFields();
+        QString s = u"Update ECOUNTItem Set "_s;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            s += fields[i] + u" =:P"_s + QString::number(i + 1) + u", "_s;
+        s.chop(2);
+        return s + u" Where PROD_CD = :N1 "_s;
+    }();
+    return text;
+}
+
+// "insert into ECOUNTItem (PROD_CD,...,SAFE_QTY) values (:P1,...,:P82) "
+const QString& itemInsertText()
+{
+    static const QString text = [] {
+        const QStringList& fields = ecountItemFields();
+        QStringList markers;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            markers << u":P"_s + QString::number(i + 1);
+        return u"insert into ECOUNTItem ("_s + fields.join(u',') + u") "_s + u"values ("_s + markers.join(u',')
+               + u") "_s;
+    }();
+    return text;
+}
+
+// Parameter names P1 … P82, made once.
+const QStringList& itemParamNames()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (qsizetype i = 0; i < ecountItemFields().size(); ++i)
+            out << u"P"_s + QString::number(i + 1);
+        return out;
+    }();
+    return names;
+}
+
+Query& searchQuery()
+{
+    DataModule* dm = DataModule::instance();
+    if (!dm)
+        throw Error(u"데이터베이스가 준비되지 않았습니다."_s);
+    return *dm->fdqSearch;
+}
+
+// A refused row is the item's own problem and is skipped; a link that is gone would fail every remaining item
+// the same way (each after its own connection attempt) and end the run looking complete, so it ends the run.
+void rethrowIfLinkLost(const Error& e)
+{
+    DataModule* dm = DataModule::instance();
+    if (DataModule::isLostConnection(e.nativeCode()) || !dm || !dm->isConnected())
+        throw Error(u"데이터베이스 연결이 끊어져 다운로드를 중단했습니다: "_s + e.message(), e.nativeCode());
+}
+
+// Bar from 0 to n − 1. Qt shows a bar whose minimum equals its maximum as a busy indicator, so one item (or
+// none) gets a range of one step instead.
+void startBar(QProgressBar* bar, qsizetype n)
+{
+    if (!bar)
+        return;
+    bar->setRange(0, n > 1 ? int(n - 1) : 1);
+}
+
+} // namespace
+
+bool erpDownloadRunning() { return g_running; }
+
+void EcountToDBInputUpdate(const QString& code, const QStringList& values)
+{
+    const QStringList& names = itemParamNames();
+    if (values.size() != names.size())
+        throw Error(u"ERP 품목 값이 %1개가 아니라 %2개입니다."_s.arg(names.size()).arg(values.size()));
+    Query& q = searchQuery();
+    try {
+        q.close();
+        q.clear();
+        q.add(kSelectCode);
+        q.paramByName(u"P1"_s).setText(code);
+        q.open();
+        const bool exists = q.recordCount() > 0;
+        q.close();
+        q.clear();
+        q.add(exists ? itemUpdateText() : itemInsertText());
+        if (exists)
+            q.paramByName(u"N1"_s).setText(code);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            q.paramByName(names[i]).setText(values[i]);
+        q.execSql();
+    } catch (const Error& e) {
+        rethrowIfLinkLost(e);
+    }
+}
+
+void EcountStockToDBInputUpdate(const QString& code, double qty)
+{
+    Query& q = searchQuery();
+    try {
+        q.close();
+        q.clear();
+        q.add(kSelectCode);
+        q.paramByName(u"P1"_s).setText(code);
+        q.open();
+        if (q.recordCount() <= 0)
+            return;
+        q.close();
+        q.clear();
+        q.add(u"Update ECOUNTItem Set "_s);
+        q.add(u"BAL_QTY =:P1 "_s);
+        q.add(u" Where PROD_CD = :N1 "_s);
+        q.paramByName(u"N1"_s).setText(code);
+        q.paramByName(u"P1"_s).setValue(qty);
+        q.execSql();
+    } catch (const Error& e) {
+        rethrowIfLinkLost(e);
+    }
+}
+
+void JSONResult(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB)
+{
+    const QJsonArray items = erpResultArray(response);
+    const qsizetype n = items.size();
+    // The pump below may let the window go away.
+    const QPointer<QWidget> owner(window);
+    const QPointer<QProgressBar> bar(pgbItemInsertDB);
+    startBar(bar, n);
+    for (qsizetype k = 0; k < n; ++k) {
+        delay(1);
+        if (session::Stop_flg) {
+            Dialogs::message(owner, kStopped);
+            break;
+        }
+        g_values = erpItemValues(items.at(k), k);
+        EcountToDBInputUpdate(g_values.constFirst(), g_values);
+        if (bar)
+            bar->setValue(int(k));
+    }
+}
+
+void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB)
+{
+    const QJsonArray balances = erpResultArray(response);
+    const qsizetype n = balances.size();
+    const QPointer<QWidget> owner(window);
+    const QPointer<QProgressBar> bar(pgbItemInsertDB);
+    startBar(bar, n);
+    for (qsizetype k = 0; k < n; ++k) {
+        delay(1);
+        if (session::Stop_flg) {
+            Dialogs::message(owner, kStopped);
+            return;
+        }
+        const ErpStockBalance b = erpStockBalance(balances.at(k), k);
+        EcountStockToDBInputUpdate(b.code, b.qty);
+        if (bar)
+            bar->setValue(int(k));
+    }
+}
+
+void btnItemInsertDBClick(QWidget* window, ErpSession& erp, QComboBox* cbbProType, QProgressBar* pgbItemInsertDB)
+{
+    if (g_running)
+        return;
+    session::Stop_flg = false;
+    if (!Dialogs::question(window, kItemConfirm, DialogIcon::Question))
+        return;
+    if (!loggedIn()) {
+        Dialogs::message(window, kNotLoggedIn);
+        return;
+    }
+    const std::optional<QString> type = erpItemTypeCode(cbbProType ? cbbProType->currentText() : QString());
+    if (!type)
+        return;
+    Running running;
+    QByteArray response;
+    {
+        // Only the request shows the hourglass: the item loop runs with the normal cursor.
+        WaitCursor wait;
+        response = erp.EcountItemDown(session::SESSIONID, *type);
+    }
+    JSONResult(window, response, pgbItemInsertDB);
+}
+
+void Button4Click(QWidget* window, ErpStockRequest& stock, QProgressBar* pgbItemInsertDB)
+{
+    if (g_running)
+        return;
+    session::Stop_flg = false;
+    if (!Dialogs::question(window, kStockConfirm, DialogIcon::Question))
+        return;
+    if (!loggedIn()) {
+        Dialogs::message(window, kNotLoggedIn);
+        return;
+    }
+    Running running;
+    QByteArray response;
+    {
+        WaitCursor wait;
+        response = stock.EcountItemStockDown(session::SESSIONID);
+    }
+    JSONStockResult(window, response, pgbItemInsertDB);
+}
+
+void Button4Click(QWidget* window, const ErpSettings& settings, QProgressBar* pgbItemInsertDB)
+{
+    ErpStockRequest stock(settings);
+    Button4Click(window, stock, pgbItemInsertDB);
+}
+
+void btnStopClick(QProgressBar* pgbItemInsertDB)
+{
+    session::Stop_flg = true;
+    if (pgbItemInsertDB)
+        pgbItemInsertDB->setValue(0);
+}
+
+} // namespace tarn
