@@ -99,12 +99,12 @@ Stats measure(const std::function<void()>& setup, const std::function<void()>& b
     return {ms.front(), ms[ms.size() / 2]};
 }
 
-void report(const QString& what, Stats s, double goal)
+void report(const QString& what, Stats s, double goal = 0)
 {
-    out << what.leftJustified(62) << u" min %1 ms, median %2 ms (goal < %3 ms) %4\n"_s.arg(s.min, 0, 'f', 1)
-               .arg(s.median, 0, 'f', 1)
-               .arg(goal)
-               .arg(s.median < goal ? u"ok"_s : u"OVER"_s);
+    out << what.leftJustified(62) << u" min %1 ms, median %2 ms"_s.arg(s.min, 0, 'f', 1).arg(s.median, 0, 'f', 1);
+    if (goal > 0)
+        out << u" (goal < %1 ms) %2"_s.arg(goal).arg(s.median < goal ? u"ok"_s : u"OVER"_s);
+    out << "\n";
     out.flush();
 }
 
@@ -159,6 +159,33 @@ int main(int argc, char** argv)
                150);
     }
 
+    // Where the time of a load goes (one run, shown grid).
+    {
+        StringGrid grid;
+        grid.resize(1600, 900);
+        grid.show();
+        settle();
+        QElapsedTimer t;
+        t.start();
+        grid.setColCount(kCols);
+        grid.setRowCount(kFillRows + 1);
+        const double shape = double(t.nsecsElapsed()) / 1e6;
+        std::size_t k = 0;
+        for (int r = 1; r <= kFillRows; ++r)
+            for (int c = 0; c < kCols; ++c)
+                grid.setCells(c, r, texts[k++]);
+        const double cells = double(t.nsecsElapsed()) / 1e6;
+        tarn::BOMGridWidth(grid, kFillRows + 1);
+        const double numbering = double(t.nsecsElapsed()) / 1e6;
+        settle();
+        const double all = double(t.nsecsElapsed()) / 1e6;
+        out << u"  breakdown: row count %1 ms, cells %2 ms, numbering %3 ms, layout and paint %4 ms\n"_s
+                   .arg(shape, 0, 'f', 1)
+                   .arg(cells - shape, 0, 'f', 1)
+                   .arg(numbering - cells, 0, 'f', 1)
+                   .arg(all - numbering, 0, 'f', 1);
+    }
+
     // Check once that the settling really paints the loaded grid.
     {
         StringGrid grid;
@@ -199,6 +226,20 @@ int main(int argc, char** argv)
                measure(reset, [&] { tarn::SortColumn(9, true, grid); }), 150);
         report(u"SortColumn 5,000 rows incl. repaint"_s,
                measure(reset, [&] { tarn::SortColumn(8, true, grid); settle(); }), 150);
+    }
+
+    // 3. For scale: the largest grids that sort (20,000 item rows), where the exchange loop's n² shows.
+    {
+        const std::vector<QString> bigTexts = makeTexts(kFillRows, 4);
+        StringGrid grid;
+        QRandomGenerator rng(5);
+        auto reset = [&] {
+            load(grid, bigTexts, kFillRows);
+            for (int r = 1; r <= kFillRows; ++r)
+                grid.setCells(8, r, QString::number(1 + rng.bounded(20)));
+        };
+        report(u"SortColumn 20,000 rows, quantity column with many ties"_s,
+               measure(reset, [&] { tarn::SortColumn(8, true, grid); }));
     }
     return 0;
 }

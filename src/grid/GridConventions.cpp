@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,49 @@ int appendOrFill(StringGrid& grid)
     return appendNumberedRow(grid, false);
 }
 
+// --- looks of particular grids -------------------------------------------------------------------------
+
+GridDrawRules boardBomDrawRules()
+{
+    GridDrawRules rules;
+    rules.custom = true;
+    rules.centred = {1, 8};
+    rules.right = {9, 10, 11, 12, 13, 14};
+    rules.strikeColumn = 8;
+    return rules;
+}
+
+void useBoardBomLook(StringGrid& grid)
+{
+    grid.setTotalsMarker(9, u"재료비"_s);
+    grid.setBoldTotals(true);
+    grid.setDrawRules(boardBomDrawRules());
+}
+
+void useProductBomLook(StringGrid& grid)
+{
+    grid.setTotalsMarker(2, u"재고금액"_s);
+    grid.setBoldTotals(true);
+    grid.setDrawRules({});
+}
+
+GridDrawRules boardIssueDrawRules()
+{
+    GridDrawRules rules;
+    rules.custom = true;
+    rules.centred = {1, 9, 10, 11, 12, 13, 16};
+    rules.right = {7, 8, 15};
+    rules.plainColumns = {14};
+    return rules;
+}
+
+void useBoardIssueLook(StringGrid& grid)
+{
+    grid.setTotalsMarker(2, u"합  계"_s);
+    grid.setBoldTotals(true);
+    grid.setDrawRules(boardIssueDrawRules());
+}
+
 // --- sorting ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -185,35 +229,39 @@ void SortColumn(int col, bool ascending, StringGrid& grid)
             order[std::size_t(ascending ? k : n - 1 - k)] = byKey[std::size_t(k)];
     } else {
         // The original loop: for i = 1 … count − 2, j = i + 1 … count − 1, exchange rows i and j when row i
-        // compares greater (ascending) or smaller (descending). Ties make the exchange order matter.
-        std::iota(order.begin(), order.end(), 0);
-        int* r = rank.data();
-        int* o = order.data();
-        if (ascending) {
-            for (int i = 0; i < n - 1; ++i) {
-                int ri = r[i];
+        // compares greater (ascending) or smaller (descending). Ties make the exchange order matter, so it runs
+        // as written, on rank and row packed into one word (rank above, row below; only ranks are compared).
+        // Row i's entry is carried along the inner loop and stored when the pass ends.
+        std::vector<std::uint64_t> cell(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            cell[std::size_t(k)] = (std::uint64_t(std::uint32_t(rank[std::size_t(k)])) << 32) | std::uint32_t(k);
+        std::uint64_t* a = cell.data();
+        for (int i = 0; i < n - 1; ++i) {
+            std::uint64_t carried = a[i];
+            std::uint32_t carriedRank = std::uint32_t(carried >> 32);
+            if (ascending) {
                 for (int j = i + 1; j < n; ++j) {
-                    if (ri > r[j]) {
-                        r[i] = r[j];
-                        r[j] = ri;
-                        ri = r[i];
-                        std::swap(o[i], o[j]);
+                    const std::uint64_t x = a[j];
+                    if (carriedRank > std::uint32_t(x >> 32)) {
+                        a[j] = carried;
+                        carried = x;
+                        carriedRank = std::uint32_t(x >> 32);
+                    }
+                }
+            } else {
+                for (int j = i + 1; j < n; ++j) {
+                    const std::uint64_t x = a[j];
+                    if (carriedRank < std::uint32_t(x >> 32)) {
+                        a[j] = carried;
+                        carried = x;
+                        carriedRank = std::uint32_t(x >> 32);
                     }
                 }
             }
-        } else {
-            for (int i = 0; i < n - 1; ++i) {
-                int ri = r[i];
-                for (int j = i + 1; j < n; ++j) {
-                    if (ri < r[j]) {
-                        r[i] = r[j];
-                        r[j] = ri;
-                        ri = r[i];
-                        std::swap(o[i], o[j]);
-                    }
-                }
-            }
+            a[i] = carried;
         }
+        for (int k = 0; k < n; ++k)
+            order[std::size_t(k)] = int(std::uint32_t(a[k]));
     }
 
     std::vector<int> gridOrder(static_cast<std::size_t>(n));

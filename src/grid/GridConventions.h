@@ -11,6 +11,7 @@ class QLabel;
 namespace tarn {
 
 class StringGrid;
+struct GridDrawRules;
 
 // The conventions every work window's grids share: numbered rows with a check box, check all, removing
 // checked rows, append-or-fill, and the header-click sort.
@@ -77,6 +78,20 @@ int appendNumberedRow(StringGrid& grid, bool checked = false);
 // The row that receives an entry from the search panel: when column 1 of the last row is not empty a new
 // numbered row with an unchecked box is appended; otherwise the first data row whose column 1 is empty.
 int appendOrFill(StringGrid& grid);
+
+// --- looks of particular grids -------------------------------------------------------------------------
+
+// Board BOM grid: totals row marked "재료비" in column 9, drawn bold; custom drawing with columns 1 and 8
+// centred, 9 … 14 right-aligned, and rows whose quantity (column 8) is not a whole number other than 0 struck
+// through in grey.
+GridDrawRules boardBomDrawRules();
+void useBoardBomLook(StringGrid& grid);
+// Product BOM grid: totals row marked "재고금액" in column 2, drawn bold; standard drawing.
+void useProductBomLook(StringGrid& grid);
+// Board issue-request grid: totals row marked "합  계" in column 2, drawn bold; custom drawing with columns
+// 1, 9 … 13 and 16 centred, 7, 8 and 15 right-aligned, column 14 (its completion box) left to the standard drawing.
+GridDrawRules boardIssueDrawRules();
+void useBoardIssueLook(StringGrid& grid);
 
 // --- sorting ---------------------------------------------------------------------------------------------
 

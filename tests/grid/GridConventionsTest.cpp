@@ -2,6 +2,7 @@
 
 #include "grid/GridConventions.h"
 #include "grid/StringGrid.h"
+#include "grid/StringGridModel.h"
 #include "platform/Formats.h"
 
 #include <QHeaderView>
@@ -99,6 +100,7 @@ private slots:
     void removeCheckedRowsKeepsNumbers();
     void appendOrFill();
     void appendNumberedRow();
+    void gridLooks();
     void sortEdgeCases_data();
     void sortEdgeCases();
     void sortTiesFollowTheExchangeOrder();
@@ -272,6 +274,43 @@ void GridConventionsTest::appendNumberedRow()
     QCOMPARE(grid.cells(0, 4), u"4"_s);
     QVERIFY(grid.getCheckBoxState(0, 4));
     QVERIFY(!grid.hasCheckBox(0, totals));
+}
+
+void GridConventionsTest::gridLooks()
+{
+    StringGrid bom;
+    bom.setColCount(19);
+    bom.setRowCount(3);
+    bom.setCells(9, 2, u"재료비"_s);
+    tarn::useBoardBomLook(bom);
+    QVERIFY(bom.isTotalsRow(2));
+    QVERIFY(!bom.isTotalsRow(1));
+    QVERIFY(bom.model()->index(1, 0).data(tarn::StringGridModel::BoldRole).toBool());
+    QVERIFY(bom.drawRules().custom);
+    QCOMPARE(bom.drawRules().strikeColumn, 8);
+    QCOMPARE(bom.drawRules().centred, (QList<int>{1, 8}));
+    QCOMPARE(bom.drawRules().right, (QList<int>{9, 10, 11, 12, 13, 14}));
+
+    StringGrid product;
+    product.setColCount(13);
+    product.setRowCount(3);
+    product.setCells(2, 2, u"재고금액"_s);
+    tarn::useProductBomLook(product);
+    QVERIFY(product.model()->index(1, 5).data(tarn::StringGridModel::BoldRole).toBool());
+    QVERIFY(!product.model()->index(0, 5).data(tarn::StringGridModel::BoldRole).toBool());
+    QVERIFY(!product.drawRules().custom);
+
+    StringGrid issue;
+    issue.setColCount(18);
+    issue.setRowCount(3);
+    issue.setCells(2, 2, u"합  계"_s);
+    tarn::useBoardIssueLook(issue);
+    QVERIFY(issue.isTotalsRow(2));
+    issue.setCells(2, 2, u"합 계"_s);   // one blank is not the marker
+    QVERIFY(!issue.isTotalsRow(2));
+    QCOMPARE(issue.drawRules().plainColumns, (QList<int>{14}));
+    QCOMPARE(issue.drawRules().right, (QList<int>{7, 8, 15}));
+    QCOMPARE(issue.drawRules().strikeColumn, -1);
 }
 
 void GridConventionsTest::sortEdgeCases_data()
