@@ -35,6 +35,7 @@ TfDBMasterMain::TfDBMasterMain(QWidget* parent)
     : QMainWindow(parent), FDQuser(new Query(this)), m_ui(std::make_unique<Ui::TfDBMasterMain>())
 {
     m_ui->setupUi(this);
+    registerWorkWindows();
     FDQuser->setObjectName(QStringLiteral("FDQuser"));
     m_userModel = new QueryModel(FDQuser, this);
     m_userModel->setEditMode(QueryModel::EditMode::Cached);

@@ -7,8 +7,10 @@
 namespace tarn {
 
 // The work windows the main menu opens, by menu entry name ("PBAMaster1", "BOM1", "SalesWork", "N4").
-// Each window's own source registers its maker, so the menu needs no knowledge of the windows.
+// The menu knows the windows only through these makers.
 using WindowMaker = std::function<QWidget*()>;
+// Registers every work window (RegisterWindows.cpp); the main window calls it when it is made.
+void registerWorkWindows();
 void registerWorkWindow(const QString& menuEntry, WindowMaker maker);
 WindowMaker workWindowMaker(const QString& menuEntry);
 
