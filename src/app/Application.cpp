@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "requests/GridExport.h"
 #include "tools/TFm_Update.h"
 
 #include <QApplication>
@@ -189,8 +190,6 @@ const char* const kUsage =
     "       tarn-materials [--home DIR] --load-demo FILE   (demo data into an empty database)\n"
     "       tarn-materials [--home DIR] --set-config SECTION/Key=value ...\n";
 
-QString g_firstArgument;
-
 #ifdef Q_OS_UNIX
 int g_signalPipe[2] = {-1, -1};
 
@@ -223,8 +222,6 @@ void quitOnTerminationSignals(QCoreApplication&) {}
 
 } // namespace
 
-QString commandLineFileArgument() { return g_firstArgument; }
-
 void initialiseRun(const QString& home)
 {
     paths::initProgramDir(home);
@@ -255,7 +252,7 @@ int runApplication(int argc, char* argv[])
         std::fputs(kUsage, stdout);
         return 0;
     }
-    g_firstArgument = cl.firstArgument;
+    setCommandLineFileArgument(cl.firstArgument);
     QCoreApplication::setOrganizationName(QStringLiteral("TARN"));
     QCoreApplication::setApplicationName(QStringLiteral("tarn-materials"));
 

@@ -32,7 +32,4 @@ public:
     TFm_Update* update;
 };
 
-// The first command-line argument, when given: the proposed file name of the export dialogs.
-QString commandLineFileArgument();
-
 } // namespace tarn
