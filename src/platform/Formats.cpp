@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -226,11 +228,28 @@ QString render(const Section& sec, const Decimal& d, bool negative)
     return out;
 }
 
+// FloatToStr: 15 significant digits, fixed notation while the value has at most 15 integer digits and is at
+// least 0.00001 in magnitude, otherwise "d.dddE±x"; no trailing zeros.
 QString generalForm(double value)
 {
-    Decimal d = toDecimal18(std::fabs(value));
+    if (value == 0)
+        return QStringLiteral("0");
+    const double magnitude = std::fabs(value);
+    Decimal d = toDecimal18(magnitude);
     roundDigits(d, 15);
     QString out = value < 0 ? QStringLiteral("-") : QString();
+    if (d.exponent <= 15 && magnitude >= 0.00001) {
+        if (d.exponent > 0) {
+            std::string intPart = d.digits.substr(0, std::min<std::size_t>(d.digits.size(), std::size_t(d.exponent)));
+            intPart.resize(std::size_t(d.exponent), '0');
+            out += QString::fromLatin1(intPart);
+            if (int(d.digits.size()) > d.exponent)
+                out += u'.' + QString::fromLatin1(d.digits.substr(std::size_t(d.exponent)));
+        } else {
+            out += u"0."_s + QString(-d.exponent, u'0') + QString::fromLatin1(d.digits);
+        }
+        return out;
+    }
     out += QLatin1Char(d.digits[0]);
     if (d.digits.size() > 1) {
         out += u'.';
@@ -348,7 +367,7 @@ QString formatFloat(const QString& picture, double value)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (std::fabs(value) >= 1e18)
+    if (std::fabs(value) >= 1e18 || picture.isEmpty())
         return generalForm(value);
 
     const QStringList sections = splitSections(picture);
@@ -371,6 +390,15 @@ QString formatFloat(const QString& picture, double value)
             sec = parseSection(sections[0]);
     }
     return render(sec, d, sign);
+}
+
+QString floatToStr(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    return generalForm(value);
 }
 
 double strToFloatDef(const QString& text, double def)

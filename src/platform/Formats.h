@@ -14,8 +14,13 @@ namespace tarn {
 // The value is first taken to 18 significant decimal digits, then rounded to the picture's decimals with an
 // exact half going away from zero, so formatFloat("#,##0", 2.5) is "3" and formatFloat("#,##0.##", 0.125) is
 // "0.13". A negative value gets a leading "-" unless it rounds to zero. "#,000" pads to three digits ("005").
-// NaN and infinities print as "NAN", "INF" and "-INF"; magnitudes of 1e18 and above in general form.
+// NaN and infinities print as "NAN", "INF" and "-INF"; magnitudes of 1e18 and above as floatToStr does.
+// An empty picture gives floatToStr's form.
 QString formatFloat(const QString& picture, double value);
+
+// FloatToStr: at most 15 significant digits, no trailing zeros; fixed notation ("1234.5", "0.00001") unless
+// the value has more than 15 integer digits or is below 0.00001 in magnitude ("1E20", "1.5E-6").
+QString floatToStr(double value);
 
 // StrToFloatDef: the text as a number, or `def` when it is not one. Accepted: optional blanks around an
 // optional sign, digits with at most one ".", an optional exponent ("1.5e3"). No separators, no "inf"/"nan".

@@ -19,6 +19,8 @@ private slots:
     void formatFloatOfSingles_data();
     void formatFloatOfSingles();
     void specialValues();
+    void floatToStr_data();
+    void floatToStr();
     void cellToFloat_data();
     void cellToFloat();
     void cellToInt_data();
@@ -196,6 +198,35 @@ void FormatsTest::specialValues()
     QCOMPARE(tarn::formatFloat(u"#,##0.###"_s, -std::numeric_limits<double>::infinity()), u"-INF"_s);
     QCOMPARE(tarn::formatFloat(u"#,##0"_s, 1e18), u"1E18"_s);
     QCOMPARE(tarn::formatFloat(u"#,##0"_s, -2.5e20), u"-2.5E20"_s);
+}
+
+void FormatsTest::floatToStr_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << 0.0 << u"0"_s;
+    QTest::newRow("negative zero") << -0.0 << u"0"_s;
+    QTest::newRow("whole") << 100.0 << u"100"_s;
+    QTest::newRow("fraction") << 1234.5 << u"1234.5"_s;
+    QTest::newRow("tenth") << 0.1 << u"0.1"_s;
+    QTest::newRow("third") << 1.0 / 3.0 << u"0.333333333333333"_s;
+    QTest::newRow("two thirds") << 2.0 / 3.0 << u"0.666666666666667"_s;
+    QTest::newRow("negative") << -2.5 << u"-2.5"_s;
+    QTest::newRow("15 integer digits") << 123456789012345.0 << u"123456789012345"_s;
+    QTest::newRow("16 integer digits") << 1e15 << u"1E15"_s;
+    QTest::newRow("large") << 1.5e20 << u"1.5E20"_s;
+    QTest::newRow("smallest fixed") << 0.00001 << u"0.00001"_s;
+    QTest::newRow("small") << 0.000001 << u"1E-6"_s;
+    QTest::newRow("small with digits") << -0.0000015 << u"-1.5E-6"_s;
+    QTest::newRow("float widened") << double(0.1f) << u"0.100000001490116"_s;
+}
+
+void FormatsTest::floatToStr()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(tarn::floatToStr(value), expected);
+    QCOMPARE(tarn::formatFloat(QString(), value), expected);
 }
 
 void FormatsTest::cellToFloat_data()
