@@ -273,8 +273,16 @@ void TestLogin::menuAfterLogin()
     QCOMPARE(w->workWindows().size(), 2);
     for (QWidget* v : w->workWindows())
         QVERIFY(qobject_cast<TFm_Update*>(v)->Timer1->isActive());
+    QTRY_VERIFY(!w->workWindows().first()->isVisible()); // each runs its own check and closes when up to date
     w->ui()->N3->trigger();
     QVERIFY(env.dialogs.shown().isEmpty());
+    // every use of an entry opens one more window of its kind
+    w->ui()->N4->trigger();
+    w->ui()->N4->trigger();
+    QCOMPARE(w->workWindows().size(), 4);
+    QCOMPARE(w->workWindows().last()->windowTitle(), QStringLiteral("로깅 데이터"));
+    QVERIFY(w->workWindows().last()->isVisible());
+    QVERIFY(w->workWindows().at(2) != w->workWindows().at(3));
     delete startup;
 }
 
