@@ -22,8 +22,14 @@
 
 #include <freexl.h>
 
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -129,7 +135,7 @@ double SheetField::asFloat() const
     case SheetCell::Kind::Error:
         break;
     }
-    throw Error(u"숫자로 읽을 수 없는 값입니다: '%1' (%2, 필드 %3)"_s.arg(m_cell.text, m_where, m_name));
+    throw Error(u"숫자로 읽을 수 없는 값입니다: '%1' (%2, 필드 %3)"_s.arg(m_cell.text, m_reader->location(m_record, m_index), m_name));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -200,6 +206,302 @@ private:
 };
 
 // ----- .xlsx ----------------------------------------------------------------------------------------------
+
+// A pull scanner for the large parts of a package (sheets, shared strings), several times faster than
+// QXmlStreamReader on them: UTF-8 (UTF-16 converted first), no DTD, elements checked for balance, the
+// five predefined entities and character references decoded, line ends normalised. Names are compared
+// without their prefix; attributes are looked up without one (an unprefixed attribute has no namespace).
+class PartScanner
+{
+public:
+    PartScanner(QByteArray data, const QString& file, const QString& part) : m_file(file), m_part(part)
+    {
+        if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF") || (data.size() > 1 && data.at(0) == '<' && data.at(1) == '\0')) {
+            const bool big = data.startsWith("\xFE\xFF");
+            QStringDecoder decode(big ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+            data = QString(decode(data)).toUtf8();
+        } else if (data.startsWith("\xEF\xBB\xBF")) {
+            data.remove(0, 3);
+        }
+        m_data = std::move(data);
+        m_p = m_data.constData();
+        m_end = m_p + m_data.size();
+        if (m_data.startsWith("<?xml")) {
+            const qsizetype close = m_data.indexOf("?>");
+            const QByteArray decl = m_data.left(close < 0 ? 0 : close).toLower();
+            const qsizetype enc = decl.indexOf("encoding");
+            if (enc >= 0 && !decl.mid(enc).contains("utf-8") && !decl.mid(enc).contains("utf-16") && !decl.mid(enc).contains("utf8"))
+                fail("encoding");
+        }
+    }
+
+    // Moves to the next start or end tag; text, comments and processing instructions between are passed
+    // over. False at the end of the document, once every element is closed.
+    bool next()
+    {
+        m_decoded.clear();
+        for (;;) {
+            const char* lt = static_cast<const char*>(std::memchr(m_p, '<', size_t(m_end - m_p)));
+            if (!lt) {
+                m_p = m_end;
+                if (!m_stack.empty() || !m_sawRoot)
+                    fail("unexpected end");
+                return false;
+            }
+            m_p = lt + 1;
+            if (skipMarkup())
+                continue;
+            readTag();
+            return true;
+        }
+    }
+
+    bool isStart() const { return m_isStart; }
+    bool isEmptyElement() const { return m_isEmpty; } // <x/>: no end tag is reported for it
+    bool is(const char* localName) const { return m_local == QByteArrayView(localName); }
+
+    // An unprefixed attribute of the current start tag, entities decoded; empty when absent. The view
+    // lasts until next() or text().
+    QByteArrayView attribute(const char* name)
+    {
+        const QByteArrayView want(name);
+        const char* p = m_attrBegin;
+        while (p < m_attrEnd) {
+            while (p < m_attrEnd && isSpace(*p))
+                ++p;
+            if (p >= m_attrEnd)
+                break;
+            const char* n = p;
+            while (p < m_attrEnd && *p != '=' && !isSpace(*p))
+                ++p;
+            const QByteArrayView attrName(n, p - n);
+            while (p < m_attrEnd && isSpace(*p))
+                ++p;
+            if (p >= m_attrEnd || *p != '=')
+                fail("attribute");
+            ++p;
+            while (p < m_attrEnd && isSpace(*p))
+                ++p;
+            if (p >= m_attrEnd || (*p != '"' && *p != '\''))
+                fail("attribute value");
+            const char quote = *p++;
+            const char* v = p;
+            while (p < m_attrEnd && *p != quote)
+                ++p;
+            if (p >= m_attrEnd)
+                fail("attribute value");
+            const QByteArrayView value(v, p - v);
+            ++p;
+            if (attrName == want)
+                return decode(value);
+        }
+        return {};
+    }
+
+    // The text of the current start element, child elements' text included, entities decoded; moves past
+    // its end tag. The view lasts until next() or text().
+    QByteArrayView text()
+    {
+        if (!m_isStart || m_isEmpty)
+            return {};
+        const size_t depth = m_stack.size();
+        QByteArray& out = m_text;
+        out.clear();
+        for (bool first = true;; first = false) {
+            const char* lt = static_cast<const char*>(std::memchr(m_p, '<', size_t(m_end - m_p)));
+            if (!lt)
+                fail("unexpected end");
+            const QByteArrayView segment(m_p, lt - m_p);
+            m_p = lt + 1;
+            if (m_p < m_end && *m_p == '/' && m_stack.size() == depth) {
+                readTag(); // the element's own end tag
+                if (first && !segment.contains('&') && !segment.contains('\r'))
+                    return segment;
+                appendText(out, segment);
+                return out;
+            }
+            appendText(out, segment);
+            if (m_p + 8 <= m_end && std::memcmp(m_p, "![CDATA[", 8) == 0) {
+                const char* from = m_p + 8;
+                const char* close = find(from, "]]>");
+                out.append(from, close - from);
+                m_p = close + 3;
+                continue;
+            }
+            if (skipMarkup())
+                continue;
+            readTag(); // a child element or its end: its text counts, its tags do not
+        }
+    }
+
+    // Passes over the current start element and everything in it.
+    void skip()
+    {
+        if (!m_isStart || m_isEmpty)
+            return;
+        const size_t depth = m_stack.size();
+        while (m_stack.size() >= depth) {
+            if (!next())
+                fail("unexpected end");
+        }
+    }
+
+    [[noreturn]] void fail(const char* what) const { throwDamaged(m_file, m_part + u": "_s + QLatin1StringView(what)); }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    const char* find(const char* from, const char* token) const
+    {
+        const QByteArrayView rest(from, m_end - from);
+        const qsizetype at = rest.indexOf(QByteArrayView(token));
+        if (at < 0)
+            fail("unexpected end");
+        return from + at;
+    }
+
+    // At the character after '<': passes over a comment, processing instruction or CDATA section and
+    // returns true; refuses a DTD or other declaration; returns false for a tag.
+    bool skipMarkup()
+    {
+        if (m_p >= m_end)
+            fail("unexpected end");
+        if (*m_p == '?') {
+            m_p = find(m_p + 1, "?>") + 2;
+            return true;
+        }
+        if (*m_p != '!')
+            return false;
+        if (m_p + 3 <= m_end && std::memcmp(m_p, "!--", 3) == 0) {
+            m_p = find(m_p + 3, "-->") + 3;
+            return true;
+        }
+        if (m_p + 8 <= m_end && std::memcmp(m_p, "![CDATA[", 8) == 0) {
+            m_p = find(m_p + 8, "]]>") + 3;
+            return true;
+        }
+        fail("DTD or declaration");
+    }
+
+    // At the character after '<' of a start or end tag: reads it and keeps the element stack.
+    void readTag()
+    {
+        const bool isEnd = *m_p == '/';
+        if (isEnd)
+            ++m_p;
+        const char* n = m_p;
+        while (m_p < m_end && !isSpace(*m_p) && *m_p != '>' && *m_p != '/' && *m_p != '<' && *m_p != '"' && *m_p != '\'' && *m_p != '=')
+            ++m_p;
+        const QByteArrayView name(n, m_p - n);
+        if (name.isEmpty())
+            fail("tag");
+        m_attrBegin = m_p;
+        while (m_p < m_end && *m_p != '>') {
+            if (*m_p == '"' || *m_p == '\'') {
+                const char* close = static_cast<const char*>(std::memchr(m_p + 1, *m_p, size_t(m_end - m_p - 1)));
+                if (!close)
+                    fail("unexpected end");
+                m_p = close;
+            } else if (*m_p == '<') {
+                fail("tag");
+            }
+            ++m_p;
+        }
+        if (m_p >= m_end)
+            fail("unexpected end");
+        m_attrEnd = m_p;
+        ++m_p; // past '>'
+        const qsizetype colon = name.lastIndexOf(':');
+        m_local = colon < 0 ? name : name.sliced(colon + 1);
+        if (isEnd) {
+            if (m_stack.empty() || m_stack.back() != name)
+                fail("mismatched end tag");
+            m_stack.pop_back();
+            m_isStart = false;
+            m_isEmpty = false;
+            return;
+        }
+        m_isStart = true;
+        m_isEmpty = m_attrEnd > m_attrBegin && m_attrEnd[-1] == '/';
+        if (m_isEmpty)
+            --m_attrEnd;
+        else if (m_stack.size() >= kMaxDepth)
+            fail("elements nested too deep");
+        else
+            m_stack.push_back(name);
+        m_sawRoot = true;
+    }
+
+    // Appends text with entities decoded and line ends normalised.
+    void appendText(QByteArray& out, QByteArrayView s) const
+    {
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '&') {
+                const qsizetype semi = s.indexOf(';', i);
+                if (semi < 0)
+                    fail("entity");
+                appendEntity(out, s.sliced(i + 1, semi - i - 1));
+                i = semi;
+            } else if (c == '\r') {
+                out.append('\n');
+                if (i + 1 < s.size() && s[i + 1] == '\n')
+                    ++i;
+            } else {
+                out.append(c);
+            }
+        }
+    }
+
+    void appendEntity(QByteArray& out, QByteArrayView name) const
+    {
+        if (name == "lt")
+            out.append('<');
+        else if (name == "gt")
+            out.append('>');
+        else if (name == "amp")
+            out.append('&');
+        else if (name == "quot")
+            out.append('"');
+        else if (name == "apos")
+            out.append('\'');
+        else if (name.startsWith('#') && name.size() > 1) {
+            bool ok = false;
+            const uint code = name.startsWith("#x") ? name.sliced(2).toByteArray().toUInt(&ok, 16) : name.sliced(1).toByteArray().toUInt(&ok, 10);
+            if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                fail("character reference");
+            const char32_t c32 = char32_t(code);
+            out.append(QString::fromUcs4(&c32, 1).toUtf8());
+        } else {
+            fail("entity");
+        }
+    }
+
+    QByteArrayView decode(QByteArrayView value)
+    {
+        if (!value.contains('&') && !value.contains('\r'))
+            return value;
+        m_decoded.emplace_back();
+        appendText(m_decoded.back(), value);
+        return m_decoded.back();
+    }
+
+    static constexpr size_t kMaxDepth = 10000;
+    QString m_file, m_part;
+    QByteArray m_data;
+    const char* m_p = nullptr;
+    const char* m_end = nullptr;
+    std::vector<QByteArrayView> m_stack;
+    bool m_sawRoot = false;
+    bool m_isStart = false;
+    bool m_isEmpty = false;
+    QByteArrayView m_local;
+    const char* m_attrBegin = nullptr;
+    const char* m_attrEnd = nullptr;
+    QByteArray m_text;
+    std::deque<QByteArray> m_decoded;
+};
+
 
 bool isDateFormatCode(QStringView code)
 {
@@ -358,9 +660,14 @@ public:
             }
             data.append(buf, n);
         }
-        // A CRC mismatch shows up on close.
-        if (unzCloseCurrentFile(m_zip) != UNZ_OK)
+        // A CRC mismatch shows up on close. Fuzzing builds let mutated content through to the XML readers.
+        const int closed = unzCloseCurrentFile(m_zip);
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        if (closed != UNZ_OK)
             throwDamaged(m_file, u"zip entry %1 (CRC)"_s.arg(part));
+#else
+        Q_UNUSED(closed);
+#endif
         return data;
     }
 
@@ -416,39 +723,32 @@ public:
 
     QList<Row> readSheet(int index) override
     {
-        const QByteArray data = readPart(m_sheetParts.at(index));
-        QXmlStreamReader xml(data);
+        const QString& part = m_sheetParts.at(index);
+        PartScanner xml(readPart(part), m_file, part);
         RowCollector rows(m_file);
         int curRow = -1;
         int curCol = -1;
-        while (!xml.atEnd()) {
-            const auto token = xml.readNext();
-            if (token == QXmlStreamReader::DTD)
-                throwDamaged(m_file, u"DTD in a sheet"_s);
-            if (token != QXmlStreamReader::StartElement)
+        while (xml.next()) {
+            if (!xml.isStart())
                 continue;
-            const QStringView name = xml.name();
-            if (name == u"row") {
-                const QStringView r = xml.attributes().value("r"_L1);
+            if (xml.is("row")) {
+                const QByteArrayView r = xml.attribute("r");
                 curRow = r.isEmpty() ? curRow + 1 : parseNumber(r) - 1;
                 curCol = -1;
                 if (curRow < 0 || curRow >= sheetlimits::maxRows)
                     throwDamaged(m_file, u"row number"_s);
-            } else if (name == u"c") {
+            } else if (xml.is("c")) {
                 int row = std::max(curRow, 0);
                 int col = curCol + 1;
-                const QXmlStreamAttributes attrs = xml.attributes();
-                const QStringView ref = attrs.value("r"_L1);
+                const QByteArrayView ref = xml.attribute("r");
                 if (!ref.isEmpty())
                     parseRef(ref, row, col);
                 curCol = col;
-                SheetCell cell = readCell(xml, attrs.value("t"_L1).toString(), attrs.value("s"_L1));
+                SheetCell cell = readCell(xml, cellType(xml.attribute("t")), styleIndex(xml.attribute("s")));
                 if (!cell.isNull())
                     rows.put(row, col, std::move(cell));
             }
         }
-        if (xml.hasError())
-            throwDamaged(m_file, xml.errorString());
         return rows.take();
     }
 
@@ -507,7 +807,8 @@ private:
             if (!xml.isStartElement())
                 continue;
             if (xml.name() == u"workbookPr") {
-                const QStringView v = xml.attributes().value("date1904"_L1);
+                const QXmlStreamAttributes attrs = xml.attributes();
+                const QStringView v = attrs.value("date1904"_L1);
                 m_date1904 = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
             } else if (xml.name() == u"sheet") {
                 QString id;
@@ -559,121 +860,155 @@ private:
         }
     }
 
-    // Text of a string item: plain <t>, or the <t> of each rich-text run; phonetic guides (<rPh>) left out.
-    static QString readStringItem(QXmlStreamReader& xml)
+    // Text of a string item (at its start tag): plain <t>, or the <t> of each rich-text run; phonetic
+    // guides (<rPh>) left out.
+    static QString readStringItem(PartScanner& xml)
     {
-        QString text;
-        int phonetic = 0;
-        const QString endName = xml.name().toString();
+        if (xml.isEmptyElement())
+            return {};
+        QByteArray text;
         int depth = 1;
-        while (depth > 0 && !xml.atEnd()) {
-            xml.readNext();
-            if (xml.tokenType() == QXmlStreamReader::DTD)
-                return text;
-            if (xml.isStartElement()) {
-                ++depth;
-                if (xml.name() == u"rPh") {
-                    ++phonetic;
-                } else if (xml.name() == u"t" && phonetic == 0) {
-                    text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                    --depth;
-                }
-            } else if (xml.isEndElement()) {
+        while (depth > 0 && xml.next()) {
+            if (!xml.isStart()) {
                 --depth;
-                if (xml.name() == u"rPh")
-                    --phonetic;
+            } else if (xml.is("rPh")) {
+                xml.skip();
+            } else if (xml.is("t")) {
+                text += xml.text();
+            } else if (!xml.isEmptyElement()) {
+                ++depth;
             }
         }
-        return unescapeXString(std::move(text));
+        return unescapeXString(QString::fromUtf8(text));
     }
 
     void readSharedStrings(const QString& part)
     {
-        const QByteArray data = readPart(part);
-        QXmlStreamReader xml(data);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            checkToken(xml);
-            if (xml.isStartElement() && xml.name() == u"si")
+        PartScanner xml(readPart(part), m_file, part);
+        while (xml.next())
+            if (xml.isStart() && xml.is("si"))
                 m_strings.append(readStringItem(xml));
-        }
-        checkEnd(xml, part);
     }
 
-    int parseNumber(QStringView v)
+    static QByteArrayView trimmed(QByteArrayView v)
     {
-        bool ok = false;
-        const qlonglong n = v.toLongLong(&ok);
-        if (!ok || n < 1 || n > sheetlimits::maxRows)
-            throwDamaged(m_file, u"cell reference "_s + v.toString());
-        return int(n);
+        while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
+            v = v.sliced(1);
+        while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r'))
+            v.chop(1);
+        return v;
+    }
+
+    int parseNumber(QByteArrayView v)
+    {
+        v = trimmed(v);
+        int n = 0;
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+        if (ec != std::errc() || end != v.data() + v.size() || n < 1 || n > sheetlimits::maxRows)
+            throwDamaged(m_file, u"cell reference "_s + QString::fromUtf8(v));
+        return n;
     }
 
     // "AB12" → row 11, column 27. A reference without letters or digits keeps the running position.
-    void parseRef(QStringView ref, int& row, int& col)
+    void parseRef(QByteArrayView ref, int& row, int& col)
     {
         qsizetype i = 0;
         int c = 0;
-        while (i < ref.size() && ((ref[i] >= u'A' && ref[i] <= u'Z') || (ref[i] >= u'a' && ref[i] <= u'z'))) {
-            c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+            c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
             if (c > sheetlimits::maxColumns)
-                throwDamaged(m_file, u"cell reference "_s + ref.toString());
+                throwDamaged(m_file, u"cell reference "_s + QString::fromUtf8(ref));
             ++i;
         }
         if (i > 0)
             col = c - 1;
         if (i < ref.size())
-            row = parseNumber(ref.mid(i)) - 1;
+            row = parseNumber(ref.sliced(i)) - 1;
     }
 
-    SheetCell readCell(QXmlStreamReader& xml, const QString& type, QStringView style)
+    enum class CellType { Number, Shared, Formula, Inline, Boolean, Error, Date };
+
+    static CellType cellType(QByteArrayView t)
     {
+        if (t == "s")
+            return CellType::Shared;
+        if (t == "str")
+            return CellType::Formula;
+        if (t == "inlineStr")
+            return CellType::Inline;
+        if (t == "b")
+            return CellType::Boolean;
+        if (t == "e")
+            return CellType::Error;
+        if (t == "d")
+            return CellType::Date;
+        return CellType::Number;
+    }
+
+    static int styleIndex(QByteArrayView s)
+    {
+        int n = -1;
+        s = trimmed(s);
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+        return ec == std::errc() && end == s.data() + s.size() ? n : -1;
+    }
+
+    // At a cell's start tag: reads its value (<v>) or inline string (<is>) and moves past its end.
+    SheetCell readCell(PartScanner& xml, CellType type, int style)
+    {
+        SheetCell cell;
+        if (xml.isEmptyElement())
+            return cell;
         QString value;
         bool hasValue = false;
+        double number = 0;
+        bool isNumber = false;
         QString inlineText;
         bool hasInline = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.tokenType() == QXmlStreamReader::DTD)
-                throwDamaged(m_file, u"DTD in a sheet"_s);
-            if (xml.isEndElement() && xml.name() == u"c")
-                break;
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == u"v") {
-                value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+        int depth = 1;
+        while (depth > 0 && xml.next()) {
+            if (!xml.isStart()) {
+                --depth;
+            } else if (xml.is("v") && depth == 1) {
+                const QByteArrayView v = xml.text();
                 hasValue = true;
-            } else if (xml.name() == u"is") {
+                if (type == CellType::Number) {
+                    const QByteArrayView t = trimmed(v);
+                    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), number);
+                    isNumber = ec == std::errc() && end == t.data() + t.size() && !t.isEmpty() && std::isfinite(number);
+                }
+                if (!isNumber)
+                    value = QString::fromUtf8(v);
+            } else if (xml.is("is") && depth == 1) {
                 inlineText = readStringItem(xml);
                 hasInline = true;
             } else {
-                xml.skipCurrentElement();
+                xml.skip();
             }
         }
 
-        SheetCell cell;
-        if (type == u"inlineStr" || (hasInline && !hasValue)) {
+        if (type == CellType::Inline || (hasInline && !hasValue)) {
             cell.kind = SheetCell::Kind::Text;
             cell.text = inlineText;
         } else if (!hasValue) {
             return cell;
-        } else if (type == u"s") {
+        } else if (type == CellType::Shared) {
             bool ok = false;
             const qlonglong i = value.trimmed().toLongLong(&ok);
             if (!ok || i < 0 || i >= m_strings.size())
                 throwDamaged(m_file, u"shared string "_s + value);
             cell.kind = SheetCell::Kind::Text;
             cell.text = m_strings.at(i);
-        } else if (type == u"str") {
+        } else if (type == CellType::Formula) {
             cell.kind = SheetCell::Kind::Text;
             cell.text = unescapeXString(value);
-        } else if (type == u"b") {
+        } else if (type == CellType::Boolean) {
             cell.kind = SheetCell::Kind::Boolean;
             cell.number = value.trimmed() == u"0"_s || value.trimmed().isEmpty() ? 0 : 1;
-        } else if (type == u"e") {
+        } else if (type == CellType::Error) {
             cell.kind = SheetCell::Kind::Error;
             cell.text = value;
-        } else if (type == u"d") {
+        } else if (type == CellType::Date) {
             const QDateTime dt = QDateTime::fromString(value.trimmed(), Qt::ISODate);
             if (dt.isValid()) {
                 const double serial = double(QDate(1899, 12, 30).daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
@@ -683,25 +1018,18 @@ private:
             }
             cell.kind = SheetCell::Kind::Text;
             cell.text = value;
+        } else if (!isNumber) { // a writer's mistake: keep what is there
+            cell.kind = SheetCell::Kind::Text;
+            cell.text = value;
         } else {
-            bool ok = false;
-            const double v = value.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(v)) { // a writer's mistake: keep what is there
-                cell.kind = SheetCell::Kind::Text;
-                cell.text = value;
-                return cell;
-            }
             cell.kind = SheetCell::Kind::Number;
-            cell.number = v;
-            if (!style.isEmpty()) {
-                const int s = style.toInt();
-                if (s >= 0 && s < m_dateStyles.size() && m_dateStyles[s]) {
-                    // Times of day stay below one day in either date system.
-                    const double serial = m_date1904 && v >= 1 ? v + 1462 : v;
-                    const QString t = serialText(serial);
-                    if (!t.isEmpty())
-                        return dateCell(serial, t);
-                }
+            cell.number = number;
+            if (style >= 0 && style < m_dateStyles.size() && m_dateStyles[style]) {
+                // Times of day stay below one day in either date system.
+                const double serial = m_date1904 && number >= 1 ? number + 1462 : number;
+                const QString t = serialText(serial);
+                if (!t.isEmpty())
+                    return dateCell(serial, t);
             }
         }
         if (cell.kind == SheetCell::Kind::Text && cell.text.isEmpty())
@@ -985,11 +1313,14 @@ const SheetCell& SheetReader::cell(int record, int field) const
     return it != row.end() && it->col == field ? it->cell : empty;
 }
 
+QString SheetReader::location(int record, int field) const
+{
+    return u"%1 [%2] %3%4"_s.arg(QDir::toNativeSeparators(m_fileName), m_sheetName, columnLetters(field)).arg(m_firstRecordRow + record);
+}
+
 SheetField SheetReader::makeField(int index) const
 {
-    const QString where = u"%1 [%2] %3%4"_s.arg(QDir::toNativeSeparators(m_fileName), m_sheetName, columnLetters(index))
-                              .arg(m_firstRecordRow + m_recNo);
-    return SheetField(m_fieldNames[index], cell(m_recNo, index), where);
+    return SheetField(this, m_recNo, index, m_fieldNames[index], cell(m_recNo, index));
 }
 
 SheetField SheetReader::fieldByName(const QString& name) const

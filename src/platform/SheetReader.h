@@ -7,6 +7,8 @@
 
 namespace tarn {
 
+class SheetReader;
+
 // One cell as the readers hand it out. Numbers keep their value; dates keep their serial day number
 // (1900 date system, whatever the workbook uses) and their display text.
 struct SheetCell
@@ -26,7 +28,11 @@ struct SheetCell
 class SheetField
 {
 public:
-    SheetField(QString name, SheetCell cell, QString where) : m_name(std::move(name)), m_cell(std::move(cell)), m_where(std::move(where)) {}
+    // where: the reader and position the field came from, for the message of a failed number read.
+    SheetField(const SheetReader* reader, int record, int index, const QString& name, const SheetCell& cell)
+        : m_reader(reader), m_record(record), m_index(index), m_name(name), m_cell(cell)
+    {
+    }
 
     const QString& fieldName() const { return m_name; }
     const SheetCell& cell() const { return m_cell; }
@@ -37,9 +43,11 @@ public:
     double asFloat() const;
 
 private:
+    const SheetReader* m_reader;
+    int m_record;
+    int m_index;
     QString m_name;
     SheetCell m_cell;
-    QString m_where;
 };
 
 // Reads the worksheets of a workbook (.xlsx or .xls, told apart by content, not by name) as tables:
@@ -128,6 +136,9 @@ public:
         SheetCell cell;
     };
     using StoredRow = QList<StoredCell>;
+
+    // "<file> [<sheet>] D5": where a record's field sits in the workbook, for messages.
+    QString location(int record, int field) const;
 
 private:
     SheetField makeField(int index) const;

@@ -151,6 +151,8 @@ private slots:
     void dateFormatsRecognised();
     void stringsAsExcelWritesThem();
     void missingReferencesAndOrder();
+    void xmlWrittenOtherWays_data();
+    void xmlWrittenOtherWays();
     void hostileWorkbooks_data();
     void hostileWorkbooks();
     void hugePartIsRefused();
@@ -523,6 +525,46 @@ void TestSheetReader::missingReferencesAndOrder()
     QCOMPARE(xl.text(1), u"42"_s);
 }
 
+void TestSheetReader::xmlWrittenOtherWays_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<bool>("utf16");
+    // The same table each time: A1..E1 titles, then one record.
+    const QByteArray rows =
+        "<!-- written by hand --><?some-tool hint?>"
+        "<x:row r='1'><x:c r='A1' t='inlineStr'><x:is><x:t>접두사</x:t></x:is></x:c>"
+        "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t><![CDATA[<꺾쇠> & 그림]]></x:t></x:is></x:c>"
+        "<x:c r=\"C1\" t=\"inlineStr\"><x:is><x:t>A&amp;B &#44032;&#xAC01; &lt;x&gt;</x:t></x:is></x:c>"
+        "<x:c r=\"D1\" t=\"inlineStr\"><x:is><x:t>줄1\r\n줄2\r끝</x:t></x:is></x:c>"
+        "<x:c r = \"E1\" t=\"inlineStr\" ><x:is><x:t xml:space=\"preserve\"> 앞<!-- 주석 -->뒤 </x:t></x:is></x:c></x:row>"
+        "<x:row r=\"2\"><x:c r=\"A2\"><x:v> 5 </x:v></x:c><x:c r=\"B2\" t=\"s\"><x:v>0</x:v></x:c></x:row>";
+    const QByteArray doc = "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>" + rows +
+                           "</x:sheetData></x:worksheet>";
+    QTest::newRow("prefixed, UTF-8") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + doc) << false;
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>" + doc) << false;
+    QTest::newRow("UTF-16") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + doc) << true;
+}
+
+void TestSheetReader::xmlWrittenOtherWays()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(bool, utf16);
+    XlsxBuilder b;
+    b.strings({"<t>공유</t>"});
+    if (utf16) {
+        const QString text = QString::fromUtf8(sheet);
+        sheet = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+    b.parts[u"xl/worksheets/sheet1.xml"_s] = sheet;
+    SheetReader xl;
+    xl.open(b.write(tmpFile(u"forms.xlsx"_s)));
+    xl.openSheet(u"Sheet1"_s);
+    QCOMPARE(xl.fieldNames(), (QStringList{u"접두사"_s, u"<꺾쇠> & 그림"_s, u"A&B 가각 <x>"_s, u"줄1\n줄2\n끝"_s, u" 앞뒤 "_s}));
+    QCOMPARE(xl.recordCount(), 1);
+    QCOMPARE(xl.number(0), 5.0);
+    QCOMPARE(xl.text(1), u"공유"_s);
+}
+
 void TestSheetReader::hostileWorkbooks_data()
 {
     QTest::addColumn<QString>("part");
@@ -550,10 +592,22 @@ void TestSheetReader::hostileWorkbooks_data()
     QTest::newRow("unclosed elements") << u"xl/worksheets/sheet1.xml"_s
                                        << QByteArray("<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1")
                                        << 1;
+    QTest::newRow("unknown entity") << u"xl/worksheets/sheet1.xml"_s
+                                    << QByteArray("<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c></row></sheetData></worksheet>")
+                                    << 1;
+    QTest::newRow("mismatched tags") << u"xl/worksheets/sheet1.xml"_s
+                                     << QByteArray("<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</c></v></row></sheetData></worksheet>")
+                                     << 1;
+    QTest::newRow("DTD in a sheet") << u"xl/worksheets/sheet1.xml"_s
+                                    << QByteArray("<!DOCTYPE worksheet [<!ENTITY e \"x\">]><worksheet " + ns + "><sheetData/></worksheet>")
+                                    << 1;
+    QTest::newRow("other encoding") << u"xl/worksheets/sheet1.xml"_s
+                                    << QByteArray("<?xml version=\"1.0\" encoding=\"EUC-KR\"?><worksheet " + ns + "><sheetData/></worksheet>")
+                                    << 1;
     QTest::newRow("deep nesting") << u"xl/worksheets/sheet1.xml"_s
                                   << QByteArray("<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\">" + QByteArray("<x>").repeated(200000) +
                                                 QByteArray("</x>").repeated(200000) + "</c></row></sheetData></worksheet>")
-                                  << 2;
+                                  << 1;
     QTest::newRow("relationship to itself") << u"xl/_rels/workbook.xml.rels"_s
                                             << QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                                                           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"../xl/workbook.xml\"/>"
