@@ -1,4 +1,5 @@
 #include "app/WorkWindows.h"
+#include "board/TfPBA.h"
 #include "tools/TfLogging.h"
 
 namespace tarn {
@@ -6,6 +7,7 @@ namespace tarn {
 // The makers of the work windows the main menu opens, one line per window.
 void registerWorkWindows()
 {
+    registerWorkWindow(QStringLiteral("PBAMaster1"), [] { return new TfPBA(); });
     registerWorkWindow(QStringLiteral("N4"), [] { return new TfLogging(); });
 }
 

@@ -50,6 +50,15 @@ void QueryModel::setUpdateTable(const QString& table, const QStringList& keyFiel
     m_keyFields = keyFields;
 }
 
+void QueryModel::setFieldOrigins(const QStringList& columns) { m_origins = columns; }
+
+QString QueryModel::originName(int column) const
+{
+    if (column < m_origins.size() && !m_origins[column].isEmpty())
+        return m_origins[column];
+    return m_query->fieldNames().at(column);
+}
+
 void QueryModel::setTitles(const QStringList& titles)
 {
     m_titles = titles;
@@ -137,7 +146,7 @@ void QueryModel::addRowCondition(Query& q, int row) const
     QStringList parts;
     std::vector<QVariant> values;
     for (int c = 0; c < m_query->fieldCount(); ++c) {
-        const QString& name = m_query->fieldNames().at(c);
+        const QString name = originName(c);
         if (!m_keyFields.isEmpty() && !m_keyFields.contains(name, Qt::CaseInsensitive))
             continue;
         parts << QStringLiteral("%1 <=> :K%2").arg(quoteName(name)).arg(values.size());
@@ -174,7 +183,7 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     }
     // Posting an edit of a stored row: UPDATE … WHERE the row's identifying values … LIMIT 1
     Query q(nullptr, m_query->module());
-    q.add(QStringLiteral("UPDATE %1 SET %2 = :V").arg(quoteName(m_table), quoteName(m_query->fieldNames().at(col))));
+    q.add(QStringLiteral("UPDATE %1 SET %2 = :V").arg(quoteName(m_table), quoteName(originName(col))));
     q.paramByName(QStringLiteral("V")).setValue(v);
     addRowCondition(q, row);
     q.execSql();
@@ -216,7 +225,7 @@ void QueryModel::post(int row)
         for (int c = 0; c < m_query->fieldCount(); ++c) {
             if (m_query->value(row, c).isNull())
                 continue; // let the table fill defaults and auto numbers
-            cols << quoteName(m_query->fieldNames().at(c));
+            cols << quoteName(originName(c));
             marks << QStringLiteral(":V%1").arg(c);
         }
         if (cols.isEmpty())
@@ -229,7 +238,10 @@ void QueryModel::post(int row)
         q.execSql();
         // an auto number assigned by the server belongs to the row from now on
         if (q.lastInsertId().isValid() && !m_keyFields.isEmpty()) {
-            const int keyCol = m_query->fieldIndex(m_keyFields.first());
+            int keyCol = -1;
+            for (int c = 0; c < m_query->fieldCount() && keyCol < 0; ++c)
+                if (originName(c).compare(m_keyFields.first(), Qt::CaseInsensitive) == 0)
+                    keyCol = c;
             if (keyCol >= 0 && m_query->value(row, keyCol).isNull())
                 m_query->setValue(row, keyCol, q.lastInsertId());
         }

@@ -23,6 +23,10 @@ public:
     EditMode editMode() const { return m_mode; }
     // The table posted edits go to, and the fields that identify a row (empty: all original values).
     void setUpdateTable(const QString& table, const QStringList& keyFields = {});
+    // The table column each field is stored in, by field position, for statements that rename their fields
+    // (`pbaName AS 종류`); a missing or empty entry means the field's own name. Key fields name table columns.
+    void setFieldOrigins(const QStringList& columns);
+    QString originName(int column) const;
     // Column captions; missing ones show the field name.
     void setTitles(const QStringList& titles);
 
@@ -60,6 +64,7 @@ private:
     EditMode m_mode = EditMode::ReadOnly;
     QString m_table;
     QStringList m_keyFields;
+    QStringList m_origins;
     QStringList m_titles;
     int m_newRow = -1;
 };

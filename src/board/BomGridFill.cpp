@@ -1,0 +1,114 @@
+#include "board/BomGridFill.h"
+
+#include "data/Query.h"
+#include "grid/GridConventions.h"
+#include "grid/StringGrid.h"
+#include "platform/Formats.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::board {
+
+namespace {
+
+// The stored value as a number, 0 for NULL and for anything that does not read as one.
+double storedNumber(const QVariant& value)
+{
+    if (value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return value.toDouble();
+    default: return strToFloatDef(FieldValue(value).asString(), 0);
+    }
+}
+
+} // namespace
+
+QString combinedBomPicture() { return u"#,##0.###"_s; }
+QString singleBomPicture() { return u"#,##0.#"_s; }
+
+QString bomNumberText(const QVariant& value, const QString& picture)
+{
+    const float single = float(storedNumber(value));
+    return formatFloat(picture, double(single));
+}
+
+BomTotals writeBomRows(StringGrid& grid, const Query& query, const QString& picture)
+{
+    BomTotals totals;
+    const int fields = query.fieldCount();
+    for (int c = 0; c < fields; ++c)
+        grid.setCells(c, 0, query.fieldNames().at(c));
+    for (int r = 0; r < query.recordCount(); ++r) {
+        const int row = r + 1;
+        for (int c = 0; c < fields; ++c) {
+            const QVariant& v = query.value(r, c);
+            grid.setCells(c, row, isBomNumberColumn(c) ? bomNumberText(v, picture) : FieldValue(v).asString());
+        }
+        if (fields > bomStock) {
+            totals.materialCost = float(double(totals.materialCost) + storedNumber(query.value(r, bomAmount)));
+            totals.stockValue = float(double(totals.stockValue)
+                                      + storedNumber(query.value(r, bomPrice)) * storedNumber(query.value(r, bomStock)));
+        }
+    }
+    return totals;
+}
+
+int appendBomTotalsRow(StringGrid& grid, const BomTotals& totals)
+{
+    const int row = grid.addRow();
+    grid.setCells(bomPrice, row, u"재료비"_s);
+    grid.setCells(bomAmount, row, formatFloat(combinedBomPicture(), double(totals.materialCost)));
+    grid.setCells(bomUsage, row, u"재고금액"_s);
+    grid.setCells(bomYearQuantity, row, u"현재고*단가 합계"_s);
+    grid.setCells(bomStock, row, formatFloat(combinedBomPicture(), double(totals.stockValue)));
+    return row;
+}
+
+void fillSearchGrid(StringGrid& grid, const Query& query)
+{
+    grid.clear();
+    grid.setColCount(17);
+    grid.setRowCount(query.recordCount() + 1);
+    const int fields = std::min(query.fieldCount(), grid.colCount());
+    for (int c = 0; c < fields; ++c)
+        grid.setCells(c, 0, query.fieldNames().at(c));
+    for (int r = 0; r < query.recordCount(); ++r)
+        for (int c = 0; c < fields; ++c)
+            grid.setCells(c, r + 1, FieldValue(query.value(r, c)).asString());
+    SearchGridWidth(grid, query.recordCount() + 1);
+}
+
+void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow)
+{
+    // BOM column ← search column; the quantity, reference and amount stay empty, the remark is not copied.
+    static constexpr int map[][2] = {{1, 1},  {2, 2},  {3, 3},  {4, 4},   {5, 5},   {6, 6},   {9, 7},  {11, 8},
+                                     {12, 9}, {13, 10}, {14, 11}, {15, 12}, {16, 13}, {17, 14}};
+    bom.setCells(bomReference, bomRow, QString());
+    bom.setCells(bomQuantity, bomRow, QString());
+    bom.setCells(bomAmount, bomRow, QString());
+    for (const auto& [to, from] : map)
+        bom.setCells(to, bomRow, search.cells(from, searchRow));
+}
+
+int appendCheckedSearchRows(StringGrid& bom, const StringGrid& search)
+{
+    int appended = 0;
+    for (int r = 1; r < search.rowCount(); ++r) {
+        if (!search.getCheckBoxState(0, r))
+            continue;
+        const int row = appendNumberedRow(bom, true);
+        SearchInputBOM(bom, row, search, r);
+        ++appended;
+    }
+    return appended;
+}
+
+} // namespace tarn::board

@@ -1,0 +1,730 @@
+#include "board/TfPBA.h"
+
+#include "app/Session.h"
+#include "board/BoardStatements.h"
+#include "board/BomGridFill.h"
+#include "board/ListEntry.h"
+#include "board/PanelDrag.h"
+#include "board/SelectedBoards.h"
+#include "data/ChangeLog.h"
+#include "data/DataModule.h"
+#include "data/Query.h"
+#include "data/QueryModel.h"
+#include "grid/GridConventions.h"
+#include "grid/StringGrid.h"
+#include "platform/DBNavigator.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/Formats.h"
+#include "platform/Guard.h"
+#include "platform/Paths.h"
+#include "requests/GridExport.h"
+
+#include "ui_TfPBA.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn {
+
+namespace {
+
+const QString kOrderHintCode = u"Code정렬"_s;
+const QString kOrderHintName = u"제품정렬"_s;
+const QString kAskApply = u" 체크된 목록을 화면과 같이 조정하겠습니까?\r\n"_s;
+const QString kWrongPassword = u"패스워드가 맞지 않습니다."_s;
+const QString kNoBoard = u"선택된 PBA가 없습니다."_s;
+const QString kDownArrow = u"▼"_s;
+
+// A post to the table that fails (a word in a number column, a text too long) is shown as an error, and the
+// edit stays unposted, instead of the exception crossing the event loop.
+class GuardedDelegate : public QStyledItemDelegate
+{
+public:
+    GuardedDelegate(QWidget* window, QObject* parent) : QStyledItemDelegate(parent), m_window(window) {}
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        guard(m_window, [&] { QStyledItemDelegate::setModelData(editor, model, index); });
+    }
+
+private:
+    QWidget* m_window;
+};
+
+QString like(const QString& text) { return u"%"_s + text + u"%"_s; }
+
+// The progress bar's colour changes at 70 % and 90 % of its range.
+void colourProgress(QProgressBar* bar, int value)
+{
+    const int span = std::max(1, bar->maximum() - bar->minimum());
+    const int percent = (value - bar->minimum()) * 100 / span;
+    const char* colour = percent >= 90 ? "#e03030" : percent >= 70 ? "#e8c800" : "#30c030";
+    bar->setStyleSheet(u"QProgressBar::chunk { background-color: "_s + QLatin1String(colour) + u"; }"_s);
+}
+
+bool isListNavigationKey(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space: return true;
+    case Qt::Key_A: return key->modifiers() & Qt::ControlModifier;
+    default: return false;
+    }
+}
+
+} // namespace
+
+TfPBA::TfPBA(QWidget* owner)
+    : QWidget(owner, Qt::Window), fdqUpdate(new Query(this)), m_ui(std::make_unique<Ui::TfPBA>())
+{
+    m_ui->setupUi(this);
+    fdqUpdate->setObjectName(u"fdqUpdate"_s);
+
+    // The item list shows whatever FDQuery2 holds; its edits post straight to the table they came from.
+    m_itemModel = new QueryModel(DataModule::instance()->FDQuery2, this);
+    m_itemModel->setEditMode(QueryModel::EditMode::Posting);
+    m_ui->dbgAllItem->setModel(m_itemModel);
+    m_ui->dbgAllItem->setItemDelegate(new GuardedDelegate(this, m_ui->dbgAllItem));
+    m_ui->DBNavigator2->setView(m_ui->dbgAllItem, m_itemModel);
+    m_ui->dbgAllItem->horizontalHeader()->setMinimumSectionSize(1);
+    connect(m_itemModel, &QueryModel::statementExecuted, this, [](Query& statement) { Logging(statement, QString()); });
+
+    setupGrids();
+
+    QSplitter* splitter = m_ui->Splitter1;
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+
+    QStyle* st = style();
+    m_ui->btnProductsOrderBy->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_ui->btnBOMRefresh->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    m_ui->btnBOMDel->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+
+    m_ui->edtSearchSetQtn->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*"_s), this));
+
+    colourProgress(m_ui->advProgressBar, m_ui->advProgressBar->value());
+    connect(m_ui->advProgressBar, &QProgressBar::valueChanged, this,
+            [this](int value) { colourProgress(m_ui->advProgressBar, value); });
+
+    // The search panel floats over the pages and is dragged by its title strip or across its grid.
+    m_ui->pnlSearch->hide();
+    m_ui->pnlSearch->resize(1500, 600);
+    m_searchDrag = new PanelDrag(m_ui->pnlSearch);
+    m_searchDrag->addTitle(m_ui->pnlSearchTitle);
+    m_searchDrag->addBusyArea(m_ui->astgSearch->viewport());
+
+    m_ui->tabBOM->installEventFilter(this);
+    m_ui->lsbProductBOM->installEventFilter(this);
+
+    connectEvents();
+
+    setWindowState(windowState() | Qt::WindowMaximized);
+    show();
+}
+
+TfPBA::~TfPBA() = default;
+
+void TfPBA::setupGrids()
+{
+    StringGrid* bom = m_ui->stgBOM2;
+    bom->setColCount(board::bomColumnCount);
+    useBoardBomLook(*bom);
+    bom->setEditable(true);
+
+    StringGrid* search = m_ui->astgSearch;
+    search->setColCount(17);
+    search->setEditable(false);
+
+    // The request and stock grids get their columns with their pages; until then they keep a small default.
+    for (StringGrid* g : {m_ui->astgBulChulRequest, m_ui->astgProducts, m_ui->astgIpGo, m_ui->astgChulGo,
+                          m_ui->astgGuMaeRequest})
+        g->setColCount(5);
+
+    for (StringGrid* g : {m_ui->stgBOM2, m_ui->astgBulChulRequest, m_ui->astgGuMaeRequest, m_ui->astgIpGo,
+                          m_ui->astgChulGo})
+        enableHeaderSort(*g, Grid_Sort_flg);
+
+    m_bomToggle = new CheckToggle(m_ui->btnBOMCheck, bom, 0, m_ui->lbeBulChulCheckCnt);
+    m_searchToggle = new CheckToggle(m_ui->SpeedButton4, search, 0, m_ui->lbeBulChulCheckCnt);
+}
+
+void TfPBA::connectEvents()
+{
+    Ui::TfPBA* u = m_ui.get();
+    onEvent(u->edtBOMSearch, &QLineEdit::returnPressed, this, &TfPBA::edtBOMSearchKeyPress);
+    onEvent(u->btnBOMRefresh, &QToolButton::clicked, this, &TfPBA::btnBOMRefreshClick);
+    onEvent(u->btnProductsOrderBy, &QToolButton::clicked, this, &TfPBA::btnProductsOrderByClick);
+    onEvent(u->btnBOMDel, &QToolButton::clicked, this, &TfPBA::btnBOMDelClick);
+    onEvent(u->lsbProductBOM, &QListWidget::itemClicked, this, &TfPBA::lsbProductBOMClick);
+
+    onEvent(u->btnBOMUnCheck, &QPushButton::clicked, this, &TfPBA::btnBOMUnCheckClick);
+    onEvent(u->btnBOMItemDel, &QPushButton::clicked, this, &TfPBA::btnBOMItemDelClick);
+    onEvent(u->btnBOMItemAdd, &QPushButton::clicked, this, &TfPBA::btnBOMItemAddClick);
+    onEvent(u->btnBOMApply, &QPushButton::clicked, this, &TfPBA::btnBOMApplyClick);
+    onEvent(u->btnBOMtoExcel, &QPushButton::clicked, this, &TfPBA::btnBOMtoExcelClick);
+    connect(u->stgBOM2, &StringGrid::enterPressed, this,
+            [this](int col, int row) { guard(this, [&] { stgBOM2KeyPress(col, row); }); });
+
+    onEvent(u->edtSearchCode, &QLineEdit::returnPressed, this, &TfPBA::edtSearchCodeKeyPress);
+    onEvent(u->edtSearchSpec, &QLineEdit::returnPressed, this, &TfPBA::edtSearchSpecKeyPress);
+    onEvent(u->btnSearchItem, &QPushButton::clicked, this, &TfPBA::btnSearchItemClick);
+    onEvent(u->edtProductsSearch, &QLineEdit::returnPressed, this, &TfPBA::edtProductsSearchKeyPress);
+    onEvent(u->btnProductsSearch, &QPushButton::clicked, this, &TfPBA::btnProductsSearchClick);
+
+    onEvent(u->edtSearchItem, &QLineEdit::returnPressed, this, &TfPBA::btnSearchClick);
+    onEvent(u->btnSearch, &QPushButton::clicked, this, &TfPBA::btnSearchClick);
+    onEvent(u->btnSearchApply, &QPushButton::clicked, this, &TfPBA::btnSearchApplyClick);
+    onEvent(u->btnSearchClose, &QPushButton::clicked, this, &TfPBA::btnSearchCloseClick);
+
+    onEvent(u->aseFontSize, &QSpinBox::valueChanged, this, &TfPBA::aseFontSizeChange);
+    onEvent(u->aseRowHeight, &QSpinBox::valueChanged, this, &TfPBA::aseRowHeightChange);
+
+    // Another window may put its own statement into FDQuery2: this grid then only shows it, so that an edit
+    // never goes to a table by the wrong columns.
+    connect(DataModule::instance()->FDQuery2, &Query::opened, this, [this] {
+        const bool ours = DataModule::instance()->FDQuery2->sql() == m_itemStatement;
+        m_itemModel->setEditMode(ours ? QueryModel::EditMode::Posting : QueryModel::EditMode::ReadOnly);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Window
+
+void TfPBA::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        guard(this, [this] { FormShow(); });
+}
+
+void TfPBA::closeEvent(QCloseEvent* event)
+{
+    guard(this, [this] { FormClose(); });
+    event->accept();   // hides the window; the main window deletes it at the end of the run
+}
+
+bool TfPBA::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->tabBOM && event->type() == QEvent::Resize) {
+        guard(this, [this] { tabBOMResize(); });
+    } else if (watched == m_ui->lsbProductBOM && event->type() == QEvent::KeyRelease) {
+        // Moving through the list with the keyboard selects as a click does.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && isListNavigationKey(key))
+            guard(this, [this] { lsbProductBOMClick(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfPBA::FormShow()
+{
+    UserInIOpen(paths::programFile(u"PBAUsersetting.ini"_s));
+    BOMListOpen(QString(), board::kOrderByCode);
+    clearBomGrid();
+    m_ui->PageControl1->setCurrentWidget(m_ui->tabBOM);
+    m_ui->pnlSearch->move(m_ui->pnlSearch->x(), 150);
+    aseFontSizeChange();
+    aseRowHeightChange();
+}
+
+void TfPBA::FormClose()
+{
+    UserInIMaker(paths::programFile(u"PBAUsersetting.ini"_s));
+}
+
+void TfPBA::tabBOMResize()
+{
+    // Never so low that the title strip disappears.
+    m_ui->pnlSearch->resize(m_ui->pnlSearch->width(), std::max(m_ui->tabBOM->height() - 200, 80));
+}
+
+void TfPBA::btnStopClick()
+{
+    Stop_flg = true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Board list
+
+void TfPBA::BOMListOpen(const QString& filter, const QString& orderColumn)
+{
+    if (orderColumn != board::kOrderByCode && orderColumn != board::kOrderByName)
+        throw Error(u"Unknown order column: "_s + orderColumn);
+    DataModule* dm = DataModule::instance();
+    dm->ensureOpen();
+    Query& q = *dm->FDQCombo;
+    q.close();
+    q.clear();
+    q.add(board::bomListStatement(orderColumn));
+    q.paramByName(u"N1"_s).setText(like(filter));
+    q.paramByName(u"N2"_s).setText(like(filter));
+    q.open();
+
+    QStringList entries;
+    entries.reserve(q.recordCount());
+    const int code = q.fieldIndex(u"pbaCode"_s);
+    const int name = q.fieldIndex(u"pbaName"_s);
+    for (int r = 0; r < q.recordCount(); ++r)
+        entries << listEntryText(FieldValue(q.value(r, code)).asString(), FieldValue(q.value(r, name)).asString());
+    QListWidget* list = m_ui->lsbProductBOM;
+    list->clear();
+    list->addItems(entries);
+}
+
+void TfPBA::edtBOMSearchKeyPress()
+{
+    BOMListOpen(m_ui->edtBOMSearch->text(), board::kOrderByCode);
+}
+
+void TfPBA::btnBOMRefreshClick()
+{
+    BOMListOpen(QString(), board::kOrderByCode);
+}
+
+void TfPBA::btnProductsOrderByClick()
+{
+    QToolButton* b = m_ui->btnProductsOrderBy;
+    if (b->toolTip() == kOrderHintName) {
+        BOMListOpen(QString(), board::kOrderByCode);
+        b->setToolTip(kOrderHintCode);
+    } else {
+        BOMListOpen(QString(), board::kOrderByName);
+        b->setToolTip(kOrderHintName);
+    }
+}
+
+void TfPBA::lsbProductBOMClick()
+{
+    board::CodeList.clear();
+    board::NameList.clear();
+    const QListWidget* list = m_ui->lsbProductBOM;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        if (!item->isSelected())
+            continue;
+        board::CodeList << listEntryCode(item->text());
+        board::NameList << listEntryName(item->text());
+    }
+    QWidget* page = m_ui->PageControl1->currentWidget();
+    if (page == m_ui->tabBOM)
+        PBAMultiBOMOpen(board::CodeList, board::NameList);
+    // The purchase-request page loads the selected boards' requirements into an open search panel; that page
+    // brings its own loader.
+}
+
+bool TfPBA::selectedBoard(QString& code, QString& name) const
+{
+    // The entry last clicked, as long as it is still selected: a board the user has deselected is not the one
+    // a save or a delete should go to.
+    const QListWidgetItem* item = m_ui->lsbProductBOM->currentItem();
+    if (!item || !item->isSelected())
+        return false;
+    code = listEntryCode(item->text());
+    name = listEntryName(item->text());
+    return true;
+}
+
+bool TfPBA::requireBoard(QString& code, QString& name)
+{
+    if (selectedBoard(code, name))
+        return true;
+    Dialogs::message(this, kNoBoard);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// BOM grid loads
+
+void TfPBA::clearBomGrid()
+{
+    StringGrid* grid = m_ui->stgBOM2;
+    grid->clear();
+    BOMGridWidth(*grid, 10);
+}
+
+void TfPBA::PBAMultiBOMOpen(const QStringList& codes, const QStringList& names)
+{
+    // With every entry deselected there is nothing to combine: an empty grid rather than an invalid statement.
+    if (codes.isEmpty()) {
+        clearBomGrid();
+        return;
+    }
+    WaitCursor wait;
+    Query& q = *DataModule::instance()->fdqBOM;
+    q.close();
+    q.clear();
+    q.add(board::multiBomStatement(int(codes.size())));
+    for (int k = 1; k <= codes.size(); ++k) {
+        q.paramByName(u"N"_s + QString::number(k)).setText(codes.at(k - 1));
+        q.paramByName(u"P"_s + QString::number(k)).setText(names.value(k - 1));
+    }
+    q.open();
+
+    StringGrid* grid = m_ui->stgBOM2;
+    grid->finishEditing();
+    grid->clear();
+    grid->setColCount(q.fieldCount());
+    grid->setRowCount(q.recordCount() + 1);
+    const board::BomTotals totals = board::writeBomRows(*grid, q, board::combinedBomPicture());
+    BOMGridWidth(*grid, q.recordCount() + 1);
+    board::appendBomTotalsRow(*grid, totals);
+}
+
+void TfPBA::PBABOMOpen(const QString& boardName)
+{
+    WaitCursor wait;
+    Query& q = *DataModule::instance()->fdqBOM;
+    q.close();
+    q.clear();
+    q.add(board::singleBomStatement());
+    q.paramByName(u"P1"_s).setText(boardName);
+    q.open();
+
+    StringGrid* grid = m_ui->stgBOM2;
+    grid->finishEditing();
+    grid->clear();
+    grid->setRowCount(q.recordCount() + 1);
+    board::writeBomRows(*grid, q, board::singleBomPicture());
+    BOMGridWidth(*grid, q.recordCount() + 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Item list page
+
+void TfPBA::SearchItem(const QString& codeOrName, const QString& spec)
+{
+    WaitCursor wait;
+    Query& q = *DataModule::instance()->FDQuery2;
+    q.close();
+    q.clear();
+    q.add(board::searchItemStatement(!codeOrName.isEmpty(), !spec.isEmpty()));
+    if (!codeOrName.isEmpty())
+        q.paramByName(u"P1"_s).setText(like(codeOrName));
+    if (!spec.isEmpty())
+        q.paramByName(u"P2"_s).setText(like(spec));
+    m_itemStatement = q.sql();
+    m_itemModel->setUpdateTable(u"PBAChip"_s, {u"pbaNo"_s});
+    m_itemModel->setFieldOrigins(board::searchItemOrigins());
+    q.open();
+
+    QStringList titles = q.fieldNames();
+    for (QString& t : titles)
+        t += kDownArrow;
+    m_itemModel->setTitles(titles);
+    ItemDBGridWidth();
+}
+
+void TfPBA::PBAProductsSearch(const QString& text)
+{
+    WaitCursor wait;
+    Query& q = *DataModule::instance()->FDQuery2;
+    q.close();
+    q.clear();
+    q.add(board::productsSearchStatement(!text.isEmpty()));
+    if (!text.isEmpty()) {
+        q.paramByName(u"P1"_s).setText(like(text));
+        q.paramByName(u"P2"_s).setText(like(text));
+    }
+    m_itemStatement = q.sql();
+    m_itemModel->setUpdateTable(u"PBAProducts"_s, {u"pbaNo"_s});
+    m_itemModel->setFieldOrigins(board::productsSearchOrigins());
+    q.open();
+
+    QStringList titles = q.fieldNames();
+    for (QString& t : titles)
+        t += kDownArrow;
+    m_itemModel->setTitles(titles);
+    ProductsDBGridWidth();
+}
+
+void TfPBA::ItemDBGridWidth()
+{
+    static const QHash<int, int> widths = {
+        {0, 25},  {2, 70},  {3, 150}, {4, 200}, {5, 80},  {6, 100}, {17, 100}, {7, 60},  {8, 60},
+        {10, 60}, {11, 60}, {9, 40},  {12, 40}, {14, 40}, {16, 40}, {18, 40},  {19, 40}, {20, 40},
+        {21, 40}, {13, 30}, {15, 30}, {22, 30}};
+    QHeaderView* h = m_ui->dbgAllItem->horizontalHeader();
+    for (int c = 0; c < m_itemModel->columnCount(); ++c)
+        h->resizeSection(c, widths.value(c, 50));
+}
+
+void TfPBA::ProductsDBGridWidth()
+{
+    static const QHash<int, int> widths = {{0, 30}, {1, 60},  {2, 80}, {6, 80}, {7, 80}, {8, 80},
+                                           {3, 150}, {4, 300}, {9, 300}, {5, 40}};
+    QHeaderView* h = m_ui->dbgAllItem->horizontalHeader();
+    for (int c = 0; c < m_itemModel->columnCount(); ++c)
+        h->resizeSection(c, widths.value(c, 20));
+}
+
+void TfPBA::edtSearchCodeKeyPress()
+{
+    SearchItem(m_ui->edtSearchCode->text(), QString());
+}
+
+void TfPBA::edtSearchSpecKeyPress()
+{
+    SearchItem(QString(), m_ui->edtSearchSpec->text());
+}
+
+void TfPBA::btnSearchItemClick()
+{
+    SearchItem(m_ui->edtSearchCode->text(), m_ui->edtSearchSpec->text());
+}
+
+void TfPBA::edtProductsSearchKeyPress()
+{
+    PBAProductsSearch(m_ui->edtProductsSearch->text());
+}
+
+void TfPBA::btnProductsSearchClick()
+{
+    PBAProductsSearch(m_ui->edtProductsSearch->text());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// BOM editing
+
+void TfPBA::astgBOMApply(const QString& boardCode, const QString& boardName, const QString& type,
+                         const QString& partNumber, const QString& reference, const QString& remark, int quantity)
+{
+    WaitCursor wait;
+    Query& q = *fdqUpdate;
+    q.close();
+    q.clear();
+    q.add(board::kBomLineSelect);
+    q.paramByName(u"N1"_s).setText(boardCode);
+    q.paramByName(u"N2"_s).setText(boardName);
+    q.paramByName(u"N3"_s).setText(partNumber);
+    q.open();
+    const bool exists = q.recordCount() >= 1;
+
+    q.close();
+    q.clear();
+    if (exists) {
+        q.add(board::kBomLineUpdate);
+        q.paramByName(u"P1"_s).setText(type);
+        q.paramByName(u"P2"_s).setValue(quantity);
+        q.paramByName(u"P3"_s).setText(reference);
+        q.paramByName(u"P4"_s).setText(remark);
+        q.paramByName(u"N1"_s).setText(boardCode);
+        q.paramByName(u"N2"_s).setText(boardName);
+        q.paramByName(u"N3"_s).setText(partNumber);
+    } else {
+        q.add(board::kBomLineInsert);
+        q.paramByName(u"P1"_s).setText(boardCode);
+        q.paramByName(u"P2"_s).setText(boardName);
+        q.paramByName(u"P3"_s).setText(type);
+        q.paramByName(u"P4"_s).setText(partNumber);
+        q.paramByName(u"P5"_s).setValue(quantity);
+        q.paramByName(u"P6"_s).setText(reference);
+        q.paramByName(u"P7"_s).setText(remark);
+    }
+    q.execSql();
+    Logging(q, QString());
+}
+
+void TfPBA::btnBOMApplyClick()
+{
+    StringGrid* grid = m_ui->stgBOM2;
+    grid->finishEditing();
+    QString code, name;
+    if (!requireBoard(code, name))
+        return;
+    if (!Dialogs::question(this, kAskApply, DialogIcon::Question))
+        return;
+    using namespace board;
+    for (int r = 1; r < grid->rowCount(); ++r) {
+        if (!grid->getCheckBoxState(0, r))
+            continue;
+        astgBOMApply(code, name, grid->cells(bomType, r), grid->cells(bomPartNumber, r), grid->cells(bomReference, r),
+                     grid->cells(bomRemark, r), cellToInt(grid->cells(bomQuantity, r)));
+        grid->setCheckBoxState(0, r, false);
+    }
+    PBABOMOpen(name);
+}
+
+void TfPBA::stgBOM2KeyPress(int col, int row)
+{
+    using namespace board;
+    const QString* statement = nullptr;
+    QString question;
+    StringGrid* grid = m_ui->stgBOM2;
+    const QString x = grid->cells(col, row);
+    switch (col) {
+    case bomReference:
+        statement = &kBomReferenceUpdate;
+        question = u"칩사용 위치를 ["_s + x + u"]으로 변경하겠습니까? "_s;
+        break;
+    case bomQuantity:
+        statement = &kBomQuantityUpdate;
+        question = u"사용 수량을 ["_s + x + u"]으로 변경하겠습니까? "_s;
+        break;
+    case bomRemark:
+        statement = &kBomRemarkUpdate;
+        question = u"BOM Remark를["_s + x + u"]으로 변경하겠습니까? "_s;
+        break;
+    default: return;
+    }
+    QString code, name;
+    if (!requireBoard(code, name))
+        return;
+    if (!Dialogs::question(this, question, DialogIcon::Warning))
+        return;
+
+    WaitCursor wait;
+    Query& q = *fdqUpdate;
+    q.close();
+    q.clear();
+    q.add(*statement);
+    // A quantity typed as "1,000" reaches the whole-number column as 1000; anything else that is not a number
+    // is refused by the server instead of being stored as 0.
+    if (col == bomQuantity)
+        q.paramByName(u"P1"_s).setCell(x, CellKind::Number);
+    else
+        q.paramByName(u"P1"_s).setText(x);
+    q.paramByName(u"N1"_s).setText(name);
+    q.paramByName(u"N2"_s).setText(grid->cells(bomPartNumber, row));
+    q.execSql();
+    Logging(q, QString());
+    PBABOMOpen(name);
+}
+
+bool TfPBA::passwordConfirmed()
+{
+    const QString typed = Dialogs::inputBox(this, u" 패스워드입력"_s, u"password"_s, QString(), true);
+    if (typed != session::DBPW) {
+        Dialogs::message(this, kWrongPassword);
+        return false;
+    }
+    return true;
+}
+
+void TfPBA::btnBOMItemDelClick()
+{
+    StringGrid* grid = m_ui->stgBOM2;
+    grid->finishEditing();
+    QString code, name;
+    if (!requireBoard(code, name))
+        return;
+    const int current = grid->currentRow();
+    const QString question = u" 선택된 [ "_s + (current >= 1 ? grid->cells(board::bomType, current) : QString())
+                             + u" ] 를 BOM에서 삭제하겠습니까?"_s + u"\r\n"_s + u" (BOM에서 삭제됩니다.)"_s;
+    if (!Dialogs::question(this, question, DialogIcon::Question))
+        return;
+    if (!passwordConfirmed())
+        return;
+
+    Query& q = *DataModule::instance()->fdqBOM;
+    for (int r = 1; r < grid->rowCount(); ++r) {
+        if (!grid->getCheckBoxState(0, r))
+            continue;
+        q.close();
+        q.clear();
+        q.add(board::kBomLineDelete);
+        q.paramByName(u"N1"_s).setText(code);
+        q.paramByName(u"N2"_s).setText(name);
+        q.paramByName(u"N3"_s).setText(grid->cells(board::bomPartNumber, r));
+        q.execSql();
+        Logging(q, QString());
+    }
+    PBABOMOpen(name);
+}
+
+void TfPBA::btnBOMDelClick()
+{
+    const QListWidgetItem* item = m_ui->lsbProductBOM->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString entry = item->text();
+    if (!Dialogs::question(this, u"[ "_s + entry + u" ]을 삭제하겠습니까? "_s, DialogIcon::Warning))
+        return;
+    if (!passwordConfirmed())
+        return;
+
+    Query& q = *DataModule::instance()->FDQCombo;
+    for (const QString& statement : {board::kBoardDelete, board::kBoardBomDelete}) {
+        q.close();
+        q.clear();
+        q.add(statement);
+        q.paramByName(u"P1"_s).setText(listEntryCode(entry));
+        q.paramByName(u"P2"_s).setText(listEntryName(entry));
+        q.execSql();
+        Logging(q, QString());
+    }
+    clearBomGrid();
+    BOMListOpen(QString(), board::kOrderByCode);
+}
+
+void TfPBA::btnBOMItemAddClick()
+{
+    m_ui->pnlSearch->show();
+    m_ui->pnlSearch->raise();
+    m_ui->edtSearchItem->setFocus();
+}
+
+void TfPBA::btnBOMUnCheckClick()
+{
+    GridChcekChange(*m_ui->stgBOM2, 0, false, m_ui->lbeBulChulCheckCnt);
+}
+
+void TfPBA::btnBOMtoExcelClick()
+{
+    m_ui->stgBOM2->finishEditing();
+    exportGridToXlsx(this, *m_ui->stgBOM2);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Search panel
+
+void TfPBA::Search(const QString& text)
+{
+    WaitCursor wait;
+    Query& q = *DataModule::instance()->fdqSearch;
+    q.close();
+    q.clear();
+    q.add(board::chipSearchStatement(!text.isEmpty()));
+    if (!text.isEmpty()) {
+        q.paramByName(u"P1"_s).setText(like(text));
+        q.paramByName(u"P2"_s).setText(like(text));
+        q.paramByName(u"P3"_s).setText(like(text));
+    }
+    q.open();
+    board::fillSearchGrid(*m_ui->astgSearch, q);
+}
+
+void TfPBA::btnSearchClick()
+{
+    Search(m_ui->edtSearchItem->text());
+}
+
+void TfPBA::btnSearchApplyClick()
+{
+    QWidget* page = m_ui->PageControl1->currentWidget();
+    if (page == m_ui->tabBOM) {
+        m_ui->stgBOM2->finishEditing();
+        board::appendCheckedSearchRows(*m_ui->stgBOM2, *m_ui->astgSearch);
+    }
+    // The request and stock pages take the checked rows with their own rules; every other page ignores them.
+}
+
+void TfPBA::btnSearchCloseClick()
+{
+    m_ui->astgSearch->clear();
+    m_ui->pnlSearch->hide();
+}
+
+} // namespace tarn

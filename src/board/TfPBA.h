@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TfPBA;
+}
+
+namespace tarn {
+
+class CheckToggle;
+class PanelDrag;
+class Query;
+class QueryModel;
+class StringGrid;
+
+// The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
+// boards with its editing, the chip master and board product lists, the floating chip search panel, and the
+// pages of the requests and imports. Statement texts live in BoardStatements, grid filling in BomGridFill;
+// this class ties them to the controls. Every handler runs inside the error guard.
+class TfPBA : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Made by the menu entry "PBAMaster"; a top-level window that shows itself maximised. Closing only hides it.
+    explicit TfPBA(QWidget* owner = nullptr);
+    ~TfPBA() override;
+
+    Ui::TfPBA* ui() const { return m_ui.get(); }
+    // The item list page's data grid model over FDQuery2.
+    QueryModel* itemModel() const { return m_itemModel; }
+
+    // --- board list and BOM view ------------------------------------------------------------------------------
+    void BOMListOpen(const QString& filter, const QString& orderColumn);
+    void lsbProductBOMClick();
+    void PBAMultiBOMOpen(const QStringList& codes, const QStringList& names);
+    void PBABOMOpen(const QString& boardName);
+    // An empty numbered BOM grid of 10 rows.
+    void clearBomGrid();
+
+    // --- item list page ---------------------------------------------------------------------------------------
+    void SearchItem(const QString& codeOrName, const QString& spec);
+    void PBAProductsSearch(const QString& text);
+    void ItemDBGridWidth();
+    void ProductsDBGridWidth();
+
+    // --- BOM editing ------------------------------------------------------------------------------------------
+    void astgBOMApply(const QString& boardCode, const QString& boardName, const QString& type,
+                      const QString& partNumber, const QString& reference, const QString& remark, int quantity);
+    void btnBOMApplyClick();
+    void stgBOM2KeyPress(int col, int row);
+    void btnBOMItemDelClick();
+    void btnBOMDelClick();
+    void btnBOMItemAddClick();
+    void btnBOMUnCheckClick();
+    void btnBOMtoExcelClick();
+
+    // --- search panel -----------------------------------------------------------------------------------------
+    void Search(const QString& text);
+    void btnSearchClick();
+    void btnSearchApplyClick();
+    void btnSearchCloseClick();
+
+    // --- settings file ----------------------------------------------------------------------------------------
+    void UserInIOpen(const QString& path);
+    void UserInIMaker(const QString& path);
+    void aseFontSizeChange();
+    void aseRowHeightChange();
+    // The grids that keep their column widths in the settings file, by section name.
+    QList<QPair<QString, StringGrid*>> settingsGrids() const;
+
+    // --- window and other controls ----------------------------------------------------------------------------
+    void FormShow();
+    void FormClose();
+    void edtBOMSearchKeyPress();
+    void btnBOMRefreshClick();
+    void btnProductsOrderByClick();
+    void edtSearchCodeKeyPress();
+    void edtSearchSpecKeyPress();
+    void btnSearchItemClick();
+    void edtProductsSearchKeyPress();
+    void btnProductsSearchClick();
+    void tabBOMResize();
+    void btnStopClick();
+
+    // The focused entry of the board list: the board every single-board operation works on. False when no
+    // entry has the focus.
+    bool selectedBoard(QString& code, QString& name) const;
+
+    // Set by "중지"; the import loops clear it when they start and stop early when they find it set.
+    bool Stop_flg = false;
+    // The sort direction shared by every sorting grid of the window.
+    bool Grid_Sort_flg = false;
+    // The window's own statement for saving BOM lines and single-cell changes.
+    Query* fdqUpdate;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The second question of every delete: the logged-in user's password in a masked box.
+    bool passwordConfirmed();
+    // True when a board has the focus; otherwise tells the user and returns false.
+    bool requireBoard(QString& code, QString& name);
+    void setPanelWidth(int width);
+    void setupGrids();
+    void connectEvents();
+
+    std::unique_ptr<Ui::TfPBA> m_ui;
+    QueryModel* m_itemModel = nullptr;
+    QString m_itemStatement;   // what this window last put into FDQuery2
+    PanelDrag* m_searchDrag = nullptr;
+    CheckToggle* m_bomToggle = nullptr;
+    CheckToggle* m_searchToggle = nullptr;
+};
+
+} // namespace tarn
