@@ -150,7 +150,7 @@ inline void typeIntoCell(StringGrid* grid, int col, int row, const QString& text
     grid->edit(grid->currentIndex());
     if (QLineEdit* line = openEditor(grid)) {
         line->selectAll();
-        QTest::keyClicks(line, text);
+        line->insert(text);   // typed keys beyond ASCII cannot be simulated one by one
         QTest::keyClick(line, Qt::Key_Return);
     }
     QCoreApplication::processEvents();
