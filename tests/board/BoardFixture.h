@@ -11,6 +11,8 @@
 #include "ui_TfPBA.h"
 
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 namespace tarn::test {
@@ -131,6 +133,19 @@ inline int findRow(const StringGrid* grid, int col, const QString& text)
         if (grid->cells(col, r) == text)
             return r;
     return -1;
+}
+
+// A click on the check box of a cell, as the user ticks it.
+inline void clickCheckBox(StringGrid* grid, int col, int row)
+{
+    const QModelIndex index = grid->model()->index(row - 1, col);
+    grid->scrollTo(index);
+    QStyleOptionViewItem opt;
+    opt.initFrom(grid);
+    opt.rect = grid->visualRect(index);
+    opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
 }
 
 // The open cell editor of a grid (closed ones wait hidden for their deletion).
