@@ -30,6 +30,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace tarn {
@@ -188,6 +190,7 @@ void TfPBA::connectEvents()
     onEvent(u->btnSearch, &QPushButton::clicked, this, &TfPBA::btnSearchClick);
     onEvent(u->btnSearchApply, &QPushButton::clicked, this, &TfPBA::btnSearchApplyClick);
     onEvent(u->btnSearchClose, &QPushButton::clicked, this, &TfPBA::btnSearchCloseClick);
+    onEvent(u->btnStop, &QPushButton::clicked, this, &TfPBA::btnStopClick);
 
     onEvent(u->aseFontSize, &QSpinBox::valueChanged, this, &TfPBA::aseFontSizeChange);
     onEvent(u->aseRowHeight, &QSpinBox::valueChanged, this, &TfPBA::aseRowHeightChange);
@@ -232,12 +235,20 @@ bool TfPBA::eventFilter(QObject* watched, QEvent* event)
 void TfPBA::FormShow()
 {
     UserInIOpen(paths::programFile(u"PBAUsersetting.ini"_s));
-    BOMListOpen(QString(), board::kOrderByCode);
+    // A list that cannot be loaded is reported, but the window is still made ready for the next refresh.
+    std::exception_ptr listFailure;
+    try {
+        BOMListOpen(QString(), board::kOrderByCode);
+    } catch (...) {
+        listFailure = std::current_exception();
+    }
     clearBomGrid();
     m_ui->PageControl1->setCurrentWidget(m_ui->tabBOM);
     m_ui->pnlSearch->move(m_ui->pnlSearch->x(), 150);
     aseFontSizeChange();
     aseRowHeightChange();
+    if (listFailure)
+        std::rethrow_exception(listFailure);
 }
 
 void TfPBA::FormClose()

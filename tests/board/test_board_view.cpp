@@ -70,6 +70,7 @@ private slots:
     void productsListEditsAndDeletes();
     void bomExportToWorkbook();
     void closeHidesTheWindow();
+    void unreadableListStillPreparesTheWindow();
 };
 
 void TestBoardView::opensFromTheMenu()
@@ -163,6 +164,13 @@ void TestBoardView::frameAndTexts()
     QVERIFY(!u->pnlCulGo->isVisibleTo(u->tabCulGo));
     QVERIFY(!u->pnlGuMeaRequest->isVisibleTo(u->tabGuMeaRequest));
     QCOMPARE(u->lbeBulChulCheckCnt->text(), QString("체크수"));
+
+    // "중지" on the spreadsheet page sets the window's stop flag.
+    QCOMPARE(u->btnStop->text(), QString("중지"));
+    QVERIFY(!w->Stop_flg);
+    u->PageControl1->setCurrentWidget(u->TabSheet1);
+    QTest::mouseClick(u->btnStop, Qt::LeftButton);
+    QVERIFY(w->Stop_flg);
 
     // The digits-only quantity box.
     QTest::keyClicks(u->edtSearchSetQtn, "12a-3");
@@ -647,6 +655,22 @@ void TestBoardView::closeHidesTheWindow()
     QVERIFY(guardPtr);
     QVERIFY(!w->isVisible());
     QVERIFY(f.env.mainWindow()->workWindows().contains(w));
+}
+
+void TestBoardView::unreadableListStillPreparesTheWindow()
+{
+    BoardFixture f;
+    f.env.exec("DROP TABLE PBAProducts");
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    // The server's refusal is shown once; the window is ready anyway.
+    QCOMPARE(f.env.dialogs.errors().size(), 1);
+    QVERIFY(f.env.dialogs.errors().first().contains("PBAProducts"));
+    QCOMPARE(w->ui()->lsbProductBOM->count(), 0);
+    QCOMPARE(w->ui()->stgBOM2->rowCount(), 10);
+    QCOMPARE(w->ui()->PageControl1->currentWidget(), static_cast<QWidget*>(w->ui()->tabBOM));
+    QCOMPARE(w->ui()->pnlSearch->y(), 150);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestBoardView)
