@@ -1,0 +1,267 @@
+// Board window figures, run by hand against a running server:
+//   scripts/local-db start /tmp/bench-db        (prints the socket)
+//   board_bench SOCKET [schema]
+// Generates 2,000 boards, 20,000 chips and 100,000 BOM lines in a fresh schema (default "board_bench"), opens
+// the board window offscreen and times, each as the median of several runs:
+//   board list of 2,000 entries                                          goal < 100 ms
+//   combined BOM of 50 selected boards, shown                            goal < 300 ms and < 2 × plain client
+//   the same statement through a plain QSqlQuery, every value read       (the plain client)
+//   chip search of all 20,000 chips into the item-list grid, shown       goal < 500 ms
+//   chip search of all 20,000 chips into the search panel, shown         goal < 500 ms
+// and the resident memory with those grids filled                        goal < 300 MB.
+#include "app/Session.h"
+#include "board/BoardStatements.h"
+#include "board/SelectedBoards.h"
+#include "board/TfPBA.h"
+#include "data/DataModule.h"
+#include "data/Query.h"
+#include "data/QueryModel.h"
+#include "data/Schema.h"
+#include "grid/StringGrid.h"
+#include "platform/Paths.h"
+
+#include "ui_TfPBA.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tarn;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kBoards = 2000;
+constexpr int kChips = 20000;
+constexpr int kLinesPerBoard = 50;   // 100,000 lines
+constexpr int kSelected = 50;
+constexpr int kRuns = 7;
+
+long rssKb()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void run(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+}
+
+// Multi-row inserts of generated rows, `perStatement` rows at a time.
+void insertRows(QSqlDatabase& db, const QString& head, int count, const std::function<QString(int)>& row)
+{
+    constexpr int perStatement = 2000;
+    for (int start = 0; start < count; start += perStatement) {
+        QStringList values;
+        for (int i = start; i < std::min(count, start + perStatement); ++i)
+            values << row(i);
+        run(db, head + values.join(u','));
+    }
+}
+
+QString chipCode(int i) { return u"CHIP-%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
+QString boardCode(int i) { return u"PBA-%1"_s.arg(i, 4, 10, QLatin1Char('0')); }
+QString boardName(int i) { return u"보드 %1 메인"_s.arg(i, 4, 10, QLatin1Char('0')); }
+
+void generate(QSqlDatabase& db)
+{
+    static const char* const kinds[] = {"칩저항", "칩콘덴서", "인덕터", "다이오드", "트랜지스터", "IC", "커넥터", "LED"};
+    static const char* const packages[] = {"0402", "0603", "1005", "1608", "SOT-23", "SOIC-8", "QFN-32", "TQFP-44"};
+    QRandomGenerator rng(20240501);
+    run(db, u"START TRANSACTION"_s);
+    insertRows(db,
+               u"INSERT INTO PBAChip (pbaType,pbaName,pbaSpec,pbaPackage,pbaCode,pbaManufacture,pbaMouser1,pbaMouser2,"
+               "pbaVender1,pbaVender2,pbaMOQ,pbaPacking,pbaMSL,pbaActivity,pbaSubstitutes,pbaRemark,pbaStock2,"
+               "pbaYearTotalQtn2,pbaBindo2) VALUES "_s,
+               kChips, [&](int i) {
+                   const int k = int(rng.bounded(8));
+                   return u"('SMD','%1','%2K','%3','%4','MAKER%5',%6,%6,%7,%7,%8,'REEL','1','Active','','',%9,%10,%11)"_s
+                       .arg(QString::fromUtf8(kinds[k]))
+                       .arg(rng.bounded(1000))
+                       .arg(QLatin1String(packages[rng.bounded(8)]), chipCode(i))
+                       .arg(rng.bounded(50))
+                       .arg(rng.bounded(10000) / 100.0)
+                       .arg(rng.bounded(10000) / 100.0)
+                       .arg(1000 * (1 + rng.bounded(5)))
+                       .arg(rng.bounded(100000))
+                       .arg(rng.bounded(500000))
+                       .arg(rng.bounded(300));
+               });
+    insertRows(db, u"INSERT INTO PBAProducts (pbaType,pbaCode,pbaName,pbaSpec,pbaBOMflg,pbaStock) VALUES "_s, kBoards,
+               [&](int i) {
+                   return u"('PBA','%1','%2','REV A',1,%3)"_s.arg(boardCode(i), boardName(i)).arg(rng.bounded(500));
+               });
+    insertRows(db,
+               u"INSERT INTO PBABOM (bomCode,bomName,bomType,bomItemCode,bomQtn,bomReference,bomRemark) VALUES "_s,
+               kBoards * kLinesPerBoard, [&](int n) {
+                   const int board = n / kLinesPerBoard;
+                   // distinct parts on one board: a random start and a stride
+                   const int part = int((quint64(board) * 7919 + quint64(n % kLinesPerBoard) * 397) % kChips);
+                   return u"('%1','%2','SMD','%3',%4,'R%5-R%6','')"_s.arg(boardCode(board), boardName(board),
+                                                                          chipCode(part))
+                       .arg(1 + rng.bounded(20))
+                       .arg(n % 100)
+                       .arg(n % 100 + 3);
+               });
+    run(db, u"COMMIT"_s);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeIt(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    // "shown": the grid's pending updates are sent and painted before the clock stops
+    QCoreApplication::processEvents();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: board_bench SOCKET [schema]\n");
+        return 2;
+    }
+    const QString socket = QString::fromLocal8Bit(argv[1]);
+    const QString schemaName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"board_bench"_s;
+    QTemporaryDir home;
+    paths::setProgramDir(home.path());
+
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"bench-admin"_s);
+        admin.setUserName(u"root"_s);
+        admin.setConnectOptions(u"UNIX_SOCKET="_s + socket);
+        if (!admin.open())
+            qFatal("cannot connect: %s", qPrintable(admin.lastError().text()));
+        run(admin, u"DROP DATABASE IF EXISTS "_s + schema::quotedName(schemaName));
+        schema::ensureDatabase(admin, schemaName);
+        run(admin, u"USE "_s + schema::quotedName(schemaName));
+        QElapsedTimer t;
+        t.start();
+        generate(admin);
+        std::printf("data set: %d boards, %d chips, %d BOM lines generated in %lld ms\n", kBoards, kChips,
+                    kBoards * kLinesPerBoard, t.elapsed());
+        run(admin, u"ANALYZE TABLE PBABOM, PBAChip, PBAProducts"_s);
+    }
+
+    DatabaseSettings settings;
+    settings.socket = socket;
+    settings.schema = schemaName;
+    settings.user = u"root"_s;
+    DataModule dm(settings);
+    session::DBLOGIN_OK = true;
+    session::DBID = u"bench"_s;
+
+    const long rssBefore = rssKb();
+    auto* w = new TfPBA();
+    QCoreApplication::processEvents();
+    Ui::TfPBA* u = w->ui();
+
+    // 1. board list
+    std::vector<double> list;
+    for (int i = 0; i < kRuns; ++i)
+        list.push_back(timeIt([&] { w->BOMListOpen(QString(), board::kOrderByCode); }));
+    std::printf("board list, %d entries:               %7.1f ms  (goal < 100)\n", u->lsbProductBOM->count(),
+                median(list));
+
+    // 2. combined BOM of 50 boards spread over the list, as selected by clicks
+    QListWidget* lsb = u->lsbProductBOM;
+    for (int k = 0; k < kSelected; ++k)
+        lsb->item(k * (kBoards / kSelected))->setSelected(true);
+    lsb->setCurrentRow((kSelected - 1) * (kBoards / kSelected), QItemSelectionModel::NoUpdate);
+    std::vector<double> combined;
+    for (int i = 0; i < kRuns; ++i)
+        combined.push_back(timeIt([&] { w->lsbProductBOMClick(); }));
+    const int bomRows = u->stgBOM2->rowCount() - 2;
+
+    // the same statement through a plain client: one prepared query, every value read as text
+    QSqlDatabase plain = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"bench-plain"_s);
+    plain.setUserName(u"root"_s);
+    plain.setDatabaseName(schemaName);
+    plain.setConnectOptions(u"UNIX_SOCKET="_s + socket);
+    if (!plain.open())
+        qFatal("cannot connect: %s", qPrintable(plain.lastError().text()));
+    const Query::Parsed parsed = Query::parse(board::multiBomStatement(kSelected));
+    std::vector<double> plainTimes;
+    int plainRows = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        plainTimes.push_back(timeIt([&] {
+            QSqlQuery q(plain);
+            q.setForwardOnly(true);
+            q.prepare(parsed.positional);
+            for (int index : parsed.bindOrder) {
+                const QString& name = parsed.names.at(index);
+                const int k = name.mid(1).toInt() - 1;
+                q.addBindValue(name.startsWith(u'N') ? board::CodeList.at(k) : board::NameList.at(k));
+            }
+            if (!q.exec())
+                qFatal("%s", qPrintable(q.lastError().text()));
+            plainRows = 0;
+            QString sink;
+            while (q.next()) {
+                for (int c = 0; c < 19; ++c)
+                    sink = q.value(c).toString();
+                ++plainRows;
+            }
+        }));
+    }
+    std::printf("combined BOM, %d boards, %d parts:     %7.1f ms  (goal < 300)\n", kSelected, bomRows, median(combined));
+    std::printf("  same statement, plain QSqlQuery (%d rows): %7.1f ms  -> ratio %.2f  (goal < 2)\n", plainRows,
+                median(plainTimes), median(combined) / median(plainTimes));
+
+    // 3. chip search into the item-list grid
+    u->PageControl1->setCurrentWidget(u->TabSheet2);
+    std::vector<double> items;
+    for (int i = 0; i < kRuns; ++i)
+        items.push_back(timeIt([&] { w->SearchItem(QString(), QString()); }));
+    std::printf("chip search, item-list grid, %d rows: %7.1f ms  (goal < 500)\n", w->itemModel()->rowCount(),
+                median(items));
+
+    // 4. chip search into the search panel
+    u->PageControl1->setCurrentWidget(u->tabBOM);
+    u->pnlSearch->show();
+    std::vector<double> panel;
+    for (int i = 0; i < kRuns; ++i)
+        panel.push_back(timeIt([&] { w->Search(QString()); }));
+    std::printf("chip search, search panel, %d rows:   %7.1f ms  (goal < 500)\n", u->astgSearch->rowCount() - 1,
+                median(panel));
+
+    // 5. idle memory with the board list, the combined BOM, the item list and the search panel filled
+    w->lsbProductBOMClick();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    std::printf("resident memory, grids filled:         %7ld MB  (goal < 300; %ld MB before the window)\n",
+                rssKb() / 1024, rssBefore / 1024);
+
+    delete w;
+    plain.close();
+    dm.closeConnection();
+    return 0;
+}

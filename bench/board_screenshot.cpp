@@ -1,0 +1,86 @@
+// Takes the board window's screenshot for the documentation, run by hand under a virtual display:
+//   scripts/local-db start /tmp/shot-db                               (prints the socket)
+//   mariadb --no-defaults -S SOCKET -uroot -e "CREATE DATABASE board_demo CHARACTER SET utf8mb4"
+//   mariadb --no-defaults -S SOCKET -uroot board_demo < src/data/schema.sql
+//   mariadb --no-defaults -S SOCKET -uroot board_demo < scripts/demo-data.sql
+//   xvfb-run -a -s "-screen 0 1600x900x24" board_screenshot SOCKET board_demo docs/screenshots/board.png
+// Opens the window on the demo data, selects two boards that share parts, shows the end of their combined BOM
+// with the totals row and saves the window as PNG.
+#include "app/Session.h"
+#include "board/TfPBA.h"
+#include "data/DataModule.h"
+#include "platform/Paths.h"
+
+#include "ui_TfPBA.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+using namespace tarn;
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: board_screenshot SOCKET SCHEMA OUT.png\n");
+        return 2;
+    }
+    // The program's own look (Fusion, its palette, NanumGothic 9 pt).
+    if (QStyle* fusion = QStyleFactory::create(u"Fusion"_s))
+        app.setStyle(fusion);
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0xF3, 0xF5, 0xF8));
+    p.setColor(QPalette::WindowText, QColor(0x20, 0x24, 0x2A));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF9, 0xFB));
+    p.setColor(QPalette::Button, QColor(0xE9, 0xEC, 0xF1));
+    p.setColor(QPalette::ButtonText, QColor(0x20, 0x24, 0x2A));
+    p.setColor(QPalette::Highlight, QColor(0x3A, 0x78, 0xC8));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    app.setPalette(p);
+    if (QFontDatabase::families().contains(u"NanumGothic"_s)) {
+        QFont f(u"NanumGothic"_s);
+        f.setPointSize(9);
+        app.setFont(f);
+    }
+
+    QTemporaryDir home;
+    paths::setProgramDir(home.path());
+    DatabaseSettings settings;
+    settings.socket = QString::fromLocal8Bit(argv[1]);
+    settings.schema = QString::fromLocal8Bit(argv[2]);
+    settings.user = u"root"_s;
+    DataModule dm(settings);
+    session::DBLOGIN_OK = true;
+    session::DBID = u"demo"_s;
+
+    auto* w = new TfPBA();
+    Ui::TfPBA* u = w->ui();
+    u->aseFontSize->setValue(9);
+    u->aseRowHeight->setValue(21);
+    QListWidget* list = u->lsbProductBOM;
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    w->lsbProductBOMClick();
+    for (int c = 0; c < u->stgBOM2->colCount(); ++c)
+        u->stgBOM2->resizeColumnToContents(c);
+    u->stgBOM2->scrollToBottom();   // the totals row in view
+
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    int rc = 1;
+    QTimer::singleShot(800, &app, [&] {
+        rc = w->grab().save(out) ? 0 : 1;
+        std::printf("%s: %dx%d\n", qPrintable(out), w->width(), w->height());
+        app.quit();
+    });
+    app.exec();
+    delete w;
+    return rc;
+}
