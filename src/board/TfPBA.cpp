@@ -137,7 +137,16 @@ TfPBA::TfPBA(QWidget* owner)
     show();
 }
 
-TfPBA::~TfPBA() = default;
+TfPBA::~TfPBA()
+{
+    // A window still open when the program ends keeps its layout as if it had been closed.
+    if (isVisible()) {
+        try {
+            FormClose();
+        } catch (...) {
+        }
+    }
+}
 
 void TfPBA::setupGrids()
 {

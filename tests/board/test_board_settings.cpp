@@ -49,6 +49,7 @@ class TestBoardSettings : public QObject
 private slots:
     void firstStartGivesTheDefaults();
     void closeWritesAndTheNextWindowReads();
+    void windowOpenAtExitKeepsItsLayout();
     void valuesThatAreNotNumbers();
     void spinEditsApplyToGridsAndList();
 };
@@ -157,6 +158,26 @@ void TestBoardSettings::closeWritesAndTheNextWindowReads()
     next->BOMListOpen("", "pbaCode");
     clickEntry(n->lsbProductBOM, 0);
     QCOMPARE(n->stgBOM2->colWidth(2), 40);
+}
+
+void TestBoardSettings::windowOpenAtExitKeepsItsLayout()
+{
+    BoardFixture f;
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    w->ui()->stgBOM2->setColWidth(5, 61);
+    // The program ends with the window open: the main window deletes it.
+    delete w;
+    QVERIFY(QFile::exists(iniPath(f)));
+    TfPBA* next = f.open();
+    QVERIFY(next);
+    QCOMPARE(next->ui()->stgBOM2->colWidth(5), 61);
+    // A closed window is not written a second time when it goes.
+    next->ui()->stgBOM2->setColWidth(5, 62);
+    next->close();
+    next->ui()->stgBOM2->setColWidth(5, 63);
+    delete next;
+    QCOMPARE(IniFile(iniPath(f)).readString("stgBOM2", "5"), QString("62"));
 }
 
 void TestBoardSettings::valuesThatAreNotNumbers()
