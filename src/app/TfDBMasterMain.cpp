@@ -8,6 +8,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/IpLookup.h"
+#include "erp/ErpDownload.h"
 #include "erp/ErpSession.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
@@ -51,6 +52,9 @@ TfDBMasterMain::TfDBMasterMain(QWidget* parent)
     onEvent(m_ui->N3, &QAction::triggered, this, &TfDBMasterMain::N3Click);
     onEvent(m_ui->N4, &QAction::triggered, this, &TfDBMasterMain::N4Click);
     onEvent(m_ui->Button5, &QPushButton::clicked, this, &TfDBMasterMain::togglePnlUser);
+    onEvent(m_ui->btnItemInsertDB, &QPushButton::clicked, this, &TfDBMasterMain::btnItemInsertDBClick);
+    onEvent(m_ui->Button4, &QPushButton::clicked, this, &TfDBMasterMain::Button4Click);
+    onEvent(m_ui->btnStop, &QPushButton::clicked, this, &TfDBMasterMain::btnStopClick);
     onEvent(m_ui->btnUserInsert, &QPushButton::clicked, this, &TfDBMasterMain::btnUserInsertClick);
     onEvent(m_ui->btnUserDelete, &QPushButton::clicked, this, &TfDBMasterMain::btnUserDeleteClick);
     onEvent(m_ui->btnUserOpen, &QPushButton::clicked, this, &TfDBMasterMain::btnUserOpenClick);
@@ -272,6 +276,20 @@ ErpSession& TfDBMasterMain::erpSession()
     }
     return *m_erp;
 }
+
+void TfDBMasterMain::btnItemInsertDBClick()
+{
+    tarn::btnItemInsertDBClick(this, erpSession(), m_ui->cbbProType, m_ui->pgbItemInsertDB);
+}
+
+void TfDBMasterMain::Button4Click()
+{
+    const Config& c = config();
+    tarn::Button4Click(this, ErpSettings{c.erpZoneHost, c.erpHost, c.erpComCode, c.erpUserId, c.erpApiCertKey, c.erpTimeoutMs},
+                       m_ui->pgbItemInsertDB);
+}
+
+void TfDBMasterMain::btnStopClick() { tarn::btnStopClick(m_ui->pgbItemInsertDB); }
 
 void TfDBMasterMain::EcountLogin()
 {

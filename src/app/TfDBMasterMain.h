@@ -66,6 +66,10 @@ public:
 
     // The ERP request object shared by the login and the item download; made on first use from config.ini.
     ErpSession& erpSession();
+    // ERP downloads into ECOUNTItem
+    void btnItemInsertDBClick();
+    void Button4Click();
+    void btnStopClick();
 
     Query* FDQuser;
 

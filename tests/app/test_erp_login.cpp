@@ -24,6 +24,7 @@ private slots:
     void faultsAreSilent();
     void secondPressDoesNotCallTheErp();
     void externalAddressAtFirstShowing();
+    void downloadsThroughTheButtons();
 
 private:
     void configure(test::TestEnv& env);
@@ -135,6 +136,36 @@ void TestErpLogin::externalAddressAtFirstShowing()
     q.execSql();
     Logging(q, QString());
     QCOMPARE(env.scalar("select logExtIPadd from Logging").toString(), QStringLiteral("203.0.113.5"));
+}
+
+// The main window's download buttons are wired to the ERP downloads: items of the chosen type, then the
+// stock balances, into ECOUNTItem; "중지" stops a running download.
+void TestErpLogin::downloadsThroughTheButtons()
+{
+    test::TestEnv env;
+    configure(env);
+    TfDBMasterMain* w = env.mainWindow();
+    QVERIFY(m_erp.setItems({test::ErpStandin::item(QStringLiteral("R-1"), QStringLiteral("저항"), QStringLiteral("0")),
+                            test::ErpStandin::item(QStringLiteral("P-1"), QStringLiteral("제품"), QStringLiteral("1"))}));
+    QVERIFY(m_erp.setBalances({QJsonObject{{QStringLiteral("PROD_CD"), QStringLiteral("R-1")},
+                                           {QStringLiteral("BAL_QTY"), QStringLiteral("12.5")}}}));
+    QVERIFY(env.login(QStringLiteral("kim"), QStringLiteral("pw")));
+    QVERIFY(session::ECOUNTLOGIN_OK);
+    w->ui()->cbbProType->setCurrentIndex(1); // "0 : 원재료"
+    env.dialogs.answerQuestion(true);
+    QTest::mouseClick(w->ui()->btnItemInsertDB, Qt::LeftButton);
+    QCOMPARE(env.scalar("select group_concat(PROD_CD) from ECOUNTItem").toString(), QStringLiteral("R-1"));
+    env.dialogs.answerQuestion(true);
+    QTest::mouseClick(w->ui()->Button4, Qt::LeftButton);
+    QCOMPARE(env.scalar("select BAL_QTY from ECOUNTItem where PROD_CD='R-1'").toDouble(), 12.5);
+    QVERIFY(env.dialogs.errors().isEmpty());
+    // downloads are not logged
+    QCOMPARE(env.scalar("select count(*) from Logging").toInt(), 0);
+    // "중지" raises the stop flag the running loop tests
+    session::Stop_flg = false;
+    QTest::mouseClick(w->ui()->btnStop, Qt::LeftButton);
+    QVERIFY(session::Stop_flg);
+    QCOMPARE(w->ui()->pgbItemInsertDB->value(), 0);
 }
 
 QTEST_MAIN(TestErpLogin)
