@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1600x900x24" board_screenshot SOCKET board_demo docs/screenshots/board.png
 // Opens the window on the demo data, selects two boards that share parts, shows the end of their combined BOM
 // with the totals row and saves the window as PNG.
+#include "app/Application.h"
 #include "app/Session.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
@@ -31,24 +32,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: board_screenshot SOCKET SCHEMA OUT.png\n");
         return 2;
     }
-    // The program's own look (Fusion, its palette, NanumGothic 9 pt).
-    if (QStyle* fusion = QStyleFactory::create(u"Fusion"_s))
-        app.setStyle(fusion);
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0xF3, 0xF5, 0xF8));
-    p.setColor(QPalette::WindowText, QColor(0x20, 0x24, 0x2A));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF9, 0xFB));
-    p.setColor(QPalette::Button, QColor(0xE9, 0xEC, 0xF1));
-    p.setColor(QPalette::ButtonText, QColor(0x20, 0x24, 0x2A));
-    p.setColor(QPalette::Highlight, QColor(0x3A, 0x78, 0xC8));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    app.setPalette(p);
-    if (QFontDatabase::families().contains(u"NanumGothic"_s)) {
-        QFont f(u"NanumGothic"_s);
-        f.setPointSize(9);
-        app.setFont(f);
-    }
+    applyStyle(app);
 
     QTemporaryDir home;
     paths::setProgramDir(home.path());

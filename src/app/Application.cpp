@@ -161,29 +161,6 @@ int setConfigCommand(const QStringList& assignments)
     return ini.updateFile() ? 0 : 1;
 }
 
-void applyStyle(QApplication& app)
-{
-    // A light, quiet look in place of the original's skin.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0xF3, 0xF5, 0xF8));
-    p.setColor(QPalette::WindowText, QColor(0x20, 0x24, 0x2A));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF9, 0xFB));
-    p.setColor(QPalette::Button, QColor(0xE9, 0xEC, 0xF1));
-    p.setColor(QPalette::ButtonText, QColor(0x20, 0x24, 0x2A));
-    p.setColor(QPalette::Highlight, QColor(0x3A, 0x78, 0xC8));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE8));
-    app.setPalette(p);
-    if (QFontDatabase::families().contains(QStringLiteral("NanumGothic"))) {
-        QFont f(QStringLiteral("NanumGothic"));
-        f.setPointSize(9);
-        app.setFont(f);
-    }
-}
-
 const char* const kUsage =
     "usage: tarn-materials [--home DIR] [FILE]\n"
     "       tarn-materials [--home DIR] --add-user ID      (password read from standard input)\n"
@@ -226,6 +203,29 @@ void initialiseRun(const QString& home)
 {
     paths::initProgramDir(home);
     setConfig(Config::load(paths::programFile(QStringLiteral("config.ini"))));
+}
+
+void applyStyle(QApplication& app)
+{
+    // A light, quiet look in place of the original's skin.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(fusion);
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0xF3, 0xF5, 0xF8));
+    p.setColor(QPalette::WindowText, QColor(0x20, 0x24, 0x2A));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF9, 0xFB));
+    p.setColor(QPalette::Button, QColor(0xE9, 0xEC, 0xF1));
+    p.setColor(QPalette::ButtonText, QColor(0x20, 0x24, 0x2A));
+    p.setColor(QPalette::Highlight, QColor(0x3A, 0x78, 0xC8));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE8));
+    app.setPalette(p);
+    if (QFontDatabase::families().contains(QStringLiteral("NanumGothic"))) {
+        QFont f(QStringLiteral("NanumGothic"));
+        f.setPointSize(9);
+        app.setFont(f);
+    }
 }
 
 Startup::Startup(const Config& config)

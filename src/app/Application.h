@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+class QApplication;
+
 namespace tarn {
 
 // The whole program run: command line, configuration, start-up order, message loop.
@@ -14,6 +16,10 @@ int runApplication(int argc, char* argv[]);
 void initialiseRun(const QString& home);
 
 class Backend;
+
+// The program's look: Fusion with a light palette, NanumGothic 9 pt when installed.
+void applyStyle(QApplication& app);
+
 class TfDBMasterMain;
 class TFm_Update;
 
