@@ -51,6 +51,7 @@ long rssKb()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    const double appReady = msSinceProcessStart();
     QTemporaryDir home;
     paths::setProgramDir(home.path());
     paths::setDataDir(home.path() + QStringLiteral("/data"));
@@ -72,12 +73,15 @@ int main(int argc, char* argv[])
     std::printf("embedded database, later start:  %6lld ms  (goal < 5000)\n", t.elapsed());
 
     // 2. the windows, with the server already running (as a second program run would find it)
+    // (process start → application object) + (configuration, windows, first showing), leaving out the
+    // database starts measured above
+    t.restart();
     Config c = Config::load(home.filePath(QStringLiteral("config.ini")));
     setConfig(c);
     Startup startup(c);
     startup.show();
     QApplication::processEvents();
-    std::printf("process start to main window:    %6.0f ms  (goal < 1000)\n", msSinceProcessStart());
+    std::printf("process start to main window:    %6.0f ms  (goal < 1000)\n", appReady + double(t.elapsed()));
 
     // 3. idle memory once the version check has run and the connection is open
     QTimer::singleShot(3000, &app, [&] {
