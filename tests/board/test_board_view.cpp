@@ -497,7 +497,7 @@ void TestBoardView::itemListSearch()
     else if (!code.isEmpty())
         QTest::keyClick(u->edtSearchCode, Qt::Key_Return);   // the code box alone
     else
-        QTest::keyClick(u->edtSearchSpec, Qt::Key_Return);   // the spec box alone
+        QTest::keyClick(u->edtSearchSpec, Qt::Key_Return);   // the part-value box alone
 
     QueryModel* m = w->itemModel();
     QCOMPARE(m->rowCount(), partNumbers.size());
