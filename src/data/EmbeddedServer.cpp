@@ -16,6 +16,7 @@
 #include <QThread>
 
 #ifdef Q_OS_UNIX
+#include <cstdlib>
 #include <unistd.h>
 #endif
 
@@ -34,6 +35,27 @@ QStringList userOption()
     return {};
 }
 
+// A folder only this user can enter: the preferred one when it is ours, a fresh one otherwise (someone else may
+// have made the preferred name first in a shared temporary folder).
+QString privateFolder(const QString& preferred)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QDir().mkpath(preferred);
+    QFile::setPermissions(preferred, ownerOnly);
+    const QFileInfo info(preferred);
+#ifdef Q_OS_UNIX
+    const bool ours = info.isDir() && !info.isSymLink() && info.ownerId() == ::geteuid() &&
+                      (QFile::permissions(preferred) & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                         QFileDevice::ExeUser)) == 0;
+    if (ours)
+        return preferred;
+    QByteArray pattern = (preferred + QStringLiteral("-XXXXXX")).toLocal8Bit();
+    if (::mkdtemp(pattern.data()))
+        return QString::fromLocal8Bit(pattern);
+#endif
+    return preferred;
+}
+
 QString logTail(const QString& path)
 {
     QFile f(path);
@@ -50,9 +72,12 @@ EmbeddedServer::EmbeddedServer(QString baseDir) : m_baseDir(QDir(baseDir).absolu
     QFile::setPermissions(m_baseDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_socket = m_baseDir + QStringLiteral("/mysqld.sock");
     // unix socket paths are limited to about 107 bytes
+    // (the root account of the private server has no password: the socket must stay in a folder only this
+    // user can enter)
     if (m_socket.toUtf8().size() > 100) {
         const QByteArray hash = QCryptographicHash::hash(m_baseDir.toUtf8(), QCryptographicHash::Md5).toHex().left(12);
-        m_socket = QDir::tempPath() + QStringLiteral("/tarn-db-") + QString::fromLatin1(hash) + QStringLiteral(".sock");
+        const QString dir = QDir::tempPath() + QStringLiteral("/tarn-db-") + QString::fromLatin1(hash);
+        m_socket = privateFolder(dir) + QStringLiteral("/mysqld.sock");
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 
 using namespace tarn;
 
@@ -31,6 +32,7 @@ private slots:
     void garbledConfigFallsBackToDefaults();
     void existingValuesAreKept();
     void embeddedServerFirstAndLaterStart();
+    void longDataPathKeepsTheSocketPrivate();
     void addUserFromCommandLine();
     void versionWindowFirstThenMain();
     void serverDownGivesDownloadError();
@@ -148,6 +150,33 @@ void TestStartup::embeddedServerFirstAndLaterStart()
         QCOMPARE(tableCount(server.socketPath()), 16);
         server.stop();
     }
+}
+
+// The private server's root account has no password, so its socket must never sit where other users can reach
+// it, also when the data path is too long for a socket and the socket moves to the temporary folder.
+void TestStartup::longDataPathKeepsTheSocketPrivate()
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QString(120, QLatin1Char('d')));
+    EmbeddedServer server(base);
+    const QFileInfo folder(QFileInfo(server.socketPath()).absolutePath());
+    QVERIFY(server.socketPath().toUtf8().size() <= 107);
+    QVERIFY(folder.isDir());
+    QCOMPARE(folder.ownerId(), uint(::geteuid()));
+    QCOMPARE(QFile::permissions(folder.absoluteFilePath()) &
+                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                  QFileDevice::WriteOther | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
+    // a folder of that name that belongs to someone else is not used (only root can hand a folder to another user)
+    if (::geteuid() == 0) {
+        QVERIFY(::chown(folder.absoluteFilePath().toLocal8Bit().constData(), 65534, 65534) == 0);
+        EmbeddedServer again(base);
+        const QString used = QFileInfo(again.socketPath()).absolutePath();
+        QVERIFY(used != folder.absoluteFilePath());
+        QCOMPARE(QFileInfo(used).ownerId(), uint(0));
+        QDir(used).removeRecursively();
+    }
+    QDir(folder.absoluteFilePath()).removeRecursively();
 }
 
 void TestStartup::addUserFromCommandLine()
