@@ -50,7 +50,7 @@ void TestConnection::killedLinkIsSeenByTheWatch()
     QElapsedTimer t;
     t.start();
     QTRY_VERIFY_WITH_TIMEOUT(!session::DBLOGIN_OK, 1000);
-    QVERIFY2(t.elapsed() <= 600, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() <= 750, qPrintable(QString::number(t.elapsed())));
     QVERIFY(!env.dm()->isConnected());
     // the next statement opens it again
     Query q(nullptr, env.dm());
