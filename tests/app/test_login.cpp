@@ -295,7 +295,8 @@ void TestLogin::menuRefusedAfterLinkKilled()
     env.exec(QStringLiteral("KILL CONNECTION %1").arg(env.dm()->connectionId()));
     QElapsedTimer t;
     t.start();
-    QTest::qWait(550);
+    QTRY_VERIFY_WITH_TIMEOUT(!session::DBLOGIN_OK, 1500);
+    QVERIFY2(t.elapsed() <= 750, qPrintable(QString::number(t.elapsed())));
     w->ui()->N2->trigger();
     QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("로그인되지 않았습니다.")});
     QVERIFY(w->workWindows().isEmpty());
