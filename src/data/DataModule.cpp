@@ -81,6 +81,7 @@ DataModule::~DataModule()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
@@ -137,6 +138,7 @@ void DataModule::ensureOpen()
 
 void DataModule::closeConnection()
 {
+    m_prepared.clear();
     QSqlDatabase db = FDCon();
     if (!db.isOpen())
         return;
@@ -170,60 +172,78 @@ bool DataModule::isLostConnection(int code)
     }
 }
 
+void DataModule::throwFailure(const QSqlError& e)
+{
+    const int code = e.nativeErrorCode().toInt();
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (isLostConnection(code) || !FDCon().isOpen())
+        closeConnection();
+    throw Error(text, code);
+}
+
 DataModule::Result DataModule::run(const QString& statement, const std::vector<QVariant>& values)
 {
     ensureOpen();
     QSqlDatabase db = FDCon();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
+    QSqlQuery plain(db);
+    QSqlQuery* q = &plain;
     bool ok;
     if (values.empty()) {
-        ok = q.exec(statement);
+        plain.setForwardOnly(true);
+        ok = plain.exec(statement);
     } else {
-        ok = q.prepare(statement);
-        if (ok) {
-            for (const QVariant& v : values)
-                q.addBindValue(bindable(v));
-            ok = q.exec();
+        // Loops run the same statement once per record: it is prepared on the server once and reused.
+        auto it = m_prepared.find(statement);
+        if (it == m_prepared.end()) {
+            auto prepared = std::make_unique<QSqlQuery>(db);
+            prepared->setForwardOnly(true);
+            if (!prepared->prepare(statement)) {
+                const QSqlError e = prepared->lastError();
+                throwFailure(e);
+            }
+            if (m_prepared.size() >= 64)
+                m_prepared.clear();
+            it = m_prepared.emplace(statement, std::move(prepared)).first;
         }
+        q = it->second.get();
+        for (int i = 0; i < int(values.size()); ++i)
+            q->bindValue(i, bindable(values[size_t(i)]));
+        ok = q->exec();
     }
     if (!ok) {
-        const QSqlError e = q.lastError();
-        const int code = e.nativeErrorCode().toInt();
-        QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        if (isLostConnection(code) || !db.isOpen()) {
-            q.clear();
-            closeConnection();
-        }
-        throw Error(text, code);
+        const QSqlError e = q->lastError();
+        m_prepared.erase(statement); // q may point into the cache: not used after this
+        throwFailure(e);
     }
     Result r;
-    r.isSelect = q.isSelect();
-    r.rowsAffected = q.numRowsAffected();
-    r.lastInsertId = q.lastInsertId();
+    r.isSelect = q->isSelect();
+    r.rowsAffected = q->numRowsAffected();
+    r.lastInsertId = q->lastInsertId();
     if (r.isSelect) {
-        const QSqlRecord rec = q.record();
+        const QSqlRecord rec = q->record();
         const int n = rec.count();
         for (int i = 0; i < n; ++i) {
             r.fieldNames << rec.fieldName(i);
             r.fieldTypes.push_back(rec.field(i).metaType());
         }
-        if (q.size() > 0)
-            r.rows.reserve(size_t(q.size()));
-        while (q.next()) {
+        if (q->size() > 0)
+            r.rows.reserve(size_t(q->size()));
+        while (q->next()) {
             std::vector<QVariant> row(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
-                row[size_t(i)] = normalise(q.value(i));
+                row[size_t(i)] = normalise(q->value(i));
             r.rows.push_back(std::move(row));
         }
-        const QSqlError e = q.lastError();
+        const QSqlError e = q->lastError();
         if (e.isValid() && e.type() != QSqlError::NoError) {
             const int code = e.nativeErrorCode().toInt();
+            m_prepared.erase(statement);
             if (isLostConnection(code))
                 closeConnection();
             throw Error(e.text(), code);
         }
     }
+    q->finish(); // frees the server's result, keeps the prepared statement
     return r;
 }
 

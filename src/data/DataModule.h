@@ -2,12 +2,16 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
+class QSqlError;
 class QTimer;
 
 namespace tarn {
@@ -81,10 +85,14 @@ signals:
 private:
     void tmrDBStateTimer();
     bool peerHungUp() const;
+    // Closes the connection when the error means the link is gone, then throws the server's message.
+    [[noreturn]] void throwFailure(const QSqlError& error);
 
     DatabaseSettings m_settings;
     QString m_connectionName;
     std::function<void(DatabaseSettings&)> m_beforeConnect;
+    // prepared statements by their text, for as long as the connection lasts
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };
 
 } // namespace tarn
