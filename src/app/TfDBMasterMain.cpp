@@ -374,25 +374,22 @@ void TfDBMasterMain::refreshUserGrid()
         btnUserOpenClick();
 }
 
-void TfDBMasterMain::btnUserOpenClick()
+void TfDBMasterMain::runPanelStatement(bool returnsRows)
 {
     if (!requireLogin(this))
         return;
     FDQuser->close();
     FDQuser->clear();
     FDQuser->add(m_ui->edtSQL->text());
-    FDQuser->open();
+    if (returnsRows)
+        FDQuser->open();
+    else
+        FDQuser->execSql();
 }
 
-void TfDBMasterMain::Button1Click()
-{
-    if (!requireLogin(this))
-        return;
-    FDQuser->close();
-    FDQuser->clear();
-    FDQuser->add(m_ui->edtSQL->text());
-    FDQuser->execSql();
-}
+void TfDBMasterMain::btnUserOpenClick() { runPanelStatement(true); }
+
+void TfDBMasterMain::Button1Click() { runPanelStatement(false); }
 
 void TfDBMasterMain::Button3Click()
 {

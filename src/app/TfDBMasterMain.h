@@ -82,6 +82,8 @@ private:
     void openWorkWindow(const QString& menuEntry);
     void togglePnlUser();
     void refreshUserGrid();
+    // "SQLOpen" / "ExecSQL": the statement typed in edtSQL, on FDQuser
+    void runPanelStatement(bool returnsRows);
     void placeBottomPanels();
 
     std::unique_ptr<Ui::TfDBMasterMain> m_ui;
