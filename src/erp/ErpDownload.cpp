@@ -165,31 +165,15 @@ void EcountStockToDBInputUpdate(const QString& code, double qty)
     }
 }
 
-void JSONResult(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB)
+namespace {
+// The record loop both downloads share: one pause per record so "중지" is seen, the stop check, the record's
+// write, the progress bar.
+template <class WriteRecord>
+void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB, WriteRecord&& write)
 {
-    const QJsonArray items = erpResultArray(response);
-    const qsizetype n = items.size();
+    const QJsonArray records = erpResultArray(response);
+    const qsizetype n = records.size();
     // The pump below may let the window go away.
-    const QPointer<QWidget> owner(window);
-    const QPointer<QProgressBar> bar(pgbItemInsertDB);
-    startBar(bar, n);
-    for (qsizetype k = 0; k < n; ++k) {
-        delay(1);
-        if (session::Stop_flg) {
-            Dialogs::message(owner, kStopped);
-            break;
-        }
-        g_values = erpItemValues(items.at(k), k);
-        EcountToDBInputUpdate(g_values.constFirst(), g_values);
-        if (bar)
-            bar->setValue(int(k));
-    }
-}
-
-void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB)
-{
-    const QJsonArray balances = erpResultArray(response);
-    const qsizetype n = balances.size();
     const QPointer<QWidget> owner(window);
     const QPointer<QProgressBar> bar(pgbItemInsertDB);
     startBar(bar, n);
@@ -199,11 +183,27 @@ void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* 
             Dialogs::message(owner, kStopped);
             return;
         }
-        const ErpStockBalance b = erpStockBalance(balances.at(k), k);
-        EcountStockToDBInputUpdate(b.code, b.qty);
+        write(records.at(k), k);
         if (bar)
             bar->setValue(int(k));
     }
+}
+} // namespace
+
+void JSONResult(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB)
+{
+    recordLoop(window, response, pgbItemInsertDB, [](const QJsonValue& item, qsizetype k) {
+        g_values = erpItemValues(item, k);
+        EcountToDBInputUpdate(g_values.constFirst(), g_values);
+    });
+}
+
+void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB)
+{
+    recordLoop(window, response, pgbItemInsertDB, [](const QJsonValue& balance, qsizetype k) {
+        const ErpStockBalance b = erpStockBalance(balance, k);
+        EcountStockToDBInputUpdate(b.code, b.qty);
+    });
 }
 
 void btnItemInsertDBClick(QWidget* window, ErpSession& erp, QComboBox* cbbProType, QProgressBar* pgbItemInsertDB)
