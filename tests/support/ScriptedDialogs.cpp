@@ -69,9 +69,10 @@ std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& caption, 
         ++m_unexpected;
         return std::nullopt;
     }
-    auto answer = m_inputs.front();
+    const bool given = m_inputs.front().has_value();
+    const QString text = given ? *m_inputs.front() : QString();
     m_inputs.pop_front();
-    return answer;
+    return given ? std::optional<QString>(text) : std::nullopt;
 }
 
 QString ScriptedDialogs::saveFileName(QWidget*, const SaveFileRequest& r)
