@@ -186,7 +186,7 @@ int Query::fieldIndex(const QString& name) const
 void Query::first()
 {
     m_cursor = m_rows.empty() ? -1 : 0;
-    m_eof = m_bof = m_rows.empty();
+    m_eof = m_rows.empty();
     m_bof = true;
 }
 
