@@ -435,15 +435,7 @@ void TfPBA::SearchItem(const QString& codeOrName, const QString& spec)
         q.paramByName(u"P1"_s).setText(like(codeOrName));
     if (!spec.isEmpty())
         q.paramByName(u"P2"_s).setText(like(spec));
-    m_itemStatement = q.sql();
-    m_itemModel->setUpdateTable(u"PBAChip"_s, {u"pbaNo"_s});
-    m_itemModel->setFieldOrigins(board::searchItemOrigins());
-    q.open();
-
-    QStringList titles = q.fieldNames();
-    for (QString& t : titles)
-        t += kDownArrow;
-    m_itemModel->setTitles(titles);
+    openItemList(q, u"PBAChip"_s, board::searchItemOrigins());
     ItemDBGridWidth();
 }
 
@@ -458,16 +450,22 @@ void TfPBA::PBAProductsSearch(const QString& text)
         q.paramByName(u"P1"_s).setText(like(text));
         q.paramByName(u"P2"_s).setText(like(text));
     }
+    openItemList(q, u"PBAProducts"_s, board::productsSearchOrigins());
+    ProductsDBGridWidth();
+}
+
+// Opens a search of the item-list page: edits post to `table` by its `pbaNo`, titles carry "▼".
+void TfPBA::openItemList(Query& q, const QString& table, const QStringList& origins)
+{
     m_itemStatement = q.sql();
-    m_itemModel->setUpdateTable(u"PBAProducts"_s, {u"pbaNo"_s});
-    m_itemModel->setFieldOrigins(board::productsSearchOrigins());
+    m_itemModel->setUpdateTable(table, {u"pbaNo"_s});
+    m_itemModel->setFieldOrigins(origins);
     q.open();
 
     QStringList titles = q.fieldNames();
     for (QString& t : titles)
         t += kDownArrow;
     m_itemModel->setTitles(titles);
-    ProductsDBGridWidth();
 }
 
 void TfPBA::ItemDBGridWidth()

@@ -45,6 +45,7 @@ public:
     void SearchItem(const QString& codeOrName, const QString& spec);
     void PBAProductsSearch(const QString& text);
     void ItemDBGridWidth();
+    void openItemList(Query& q, const QString& table, const QStringList& origins);
     void ProductsDBGridWidth();
 
     // --- BOM editing ------------------------------------------------------------------------------------------
