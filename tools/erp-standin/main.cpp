@@ -564,21 +564,31 @@ void dropField(QJsonArray& result, int index, const QString& field)
     result[k] = o;
 }
 
-void handleItems(const httplib::Request& req, httplib::Response& res)
+// What every data request goes through: recorded, the fault of the moment applied, the session checked, the JSON
+// body read. Empty when the answer has already been sent.
+std::optional<QJsonObject> openDataRequest(Endpoint endpoint, const httplib::Request& req, httplib::Response& res,
+                                           std::optional<QString>& fault)
 {
     record(req);
-    std::optional<QString> fault = applyFault(Endpoint::Items, res);
+    fault = applyFault(endpoint, res);
     if (!fault)
-        return;
+        return std::nullopt;
     if (!validSession(req)) {
         sendErpError(res, u"100"_s, u"세션이 유효하지 않습니다. 다시 로그인하세요. (Please login)"_s);
-        return;
+        return std::nullopt;
     }
     std::optional<QJsonObject> body = jsonBody(req);
-    if (!body) {
+    if (!body)
         sendErpError(res, u"30"_s, u"요청 본문이 올바른 JSON이 아닙니다."_s);
+    return body;
+}
+
+void handleItems(const httplib::Request& req, httplib::Response& res)
+{
+    std::optional<QString> fault;
+    std::optional<QJsonObject> body = openDataRequest(Endpoint::Items, req, res, fault);
+    if (!body)
         return;
-    }
     const QString type = jsonText(body->value(u"PROD_TYPE"_s));
     const QString code = jsonText(body->value(u"PROD_CD"_s));
     QJsonArray result;
@@ -605,19 +615,10 @@ void handleItems(const httplib::Request& req, httplib::Response& res)
 
 void handleStock(const httplib::Request& req, httplib::Response& res)
 {
-    record(req);
-    std::optional<QString> fault = applyFault(Endpoint::Stock, res);
-    if (!fault)
+    std::optional<QString> fault;
+    std::optional<QJsonObject> body = openDataRequest(Endpoint::Stock, req, res, fault);
+    if (!body)
         return;
-    if (!validSession(req)) {
-        sendErpError(res, u"100"_s, u"세션이 유효하지 않습니다. 다시 로그인하세요. (Please login)"_s);
-        return;
-    }
-    std::optional<QJsonObject> body = jsonBody(req);
-    if (!body) {
-        sendErpError(res, u"30"_s, u"요청 본문이 올바른 JSON이 아닙니다."_s);
-        return;
-    }
     const QString warehouse = jsonText(body->value(u"WH_CD"_s));
     const QString baseDate = jsonText(body->value(u"BASE_DATE"_s));
     const QString code = jsonText(body->value(u"PROD_CD"_s));
