@@ -229,7 +229,8 @@ void TestLogin::garbageSettingsStartEmpty_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("PW not hex") << QByteArray("[Login]\nID=kim\nPW=ZZ12\n");
-    QTest::newRow("binary noise") << QByteArray("\x01\xff\xfe[[[=\n\x00\x00garbage", 20);
+    static const char noise[] = "\x01\xff\xfe[[[=\n\x00\x00garbage";
+    QTest::newRow("binary noise") << QByteArray(noise, sizeof noise - 1);
     QTest::newRow("PW too long") << (QByteArray("[Login]\nID=kim\nPW=") + QByteArray(600, '4') + "\n");
 }
 
