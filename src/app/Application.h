@@ -31,6 +31,8 @@ class Startup
 public:
     explicit Startup(const Config& config);
     ~Startup();
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
     void show();
 
     TfDBMasterMain* main;

@@ -64,7 +64,12 @@ DesktopHandler* g_handler = nullptr;
 
 } // namespace
 
-DesktopHandler& Desktop::handler() { return g_handler ? *g_handler : g_real; }
+DesktopHandler& Desktop::handler()
+{
+    if (g_handler)
+        return *g_handler;
+    return g_real;
+}
 void Desktop::setHandler(DesktopHandler* h) { g_handler = h; }
 
 } // namespace tarn

@@ -80,7 +80,12 @@ DialogHandler* g_handler = nullptr;
 
 } // namespace
 
-DialogHandler& Dialogs::handler() { return g_handler ? *g_handler : g_desktop; }
+DialogHandler& Dialogs::handler()
+{
+    if (g_handler)
+        return *g_handler;
+    return g_desktop;
+}
 void Dialogs::setHandler(DialogHandler* h) { g_handler = h; }
 
 void Dialogs::message(QWidget* parent, const QString& text) { handler().message(parent, text); }
