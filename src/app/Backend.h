@@ -20,7 +20,6 @@ public:
     Backend& operator=(const Backend&) = delete;
 
     DataModule* dataModule() const { return m_dm; }
-    EmbeddedServer* server() const { return m_server.get(); }
     // Stops the private server when this run started it.
     void shutdown();
 

@@ -133,7 +133,6 @@ void DataModule::ensureOpen()
         db.close();
         throw Error(QStringLiteral("Database connection failed: %1").arg(e.text()), e.nativeErrorCode().toInt());
     }
-    emit connectionOpened();
 }
 
 void DataModule::closeConnection()
@@ -143,7 +142,6 @@ void DataModule::closeConnection()
     if (!db.isOpen())
         return;
     db.close();
-    emit connectionClosed();
 }
 
 qint64 DataModule::connectionId()

@@ -78,10 +78,6 @@ public:
     // Whether a server error number means the link is gone (the connection is closed then).
     static bool isLostConnection(int nativeCode);
 
-signals:
-    void connectionOpened();
-    void connectionClosed();
-
 private:
     void tmrDBStateTimer();
     bool peerHungUp() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "erp/ErpFields.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
@@ -19,10 +21,6 @@ inline constexpr QLatin1String Login("/OAPI/V2/OAPILogin");
 inline constexpr QLatin1String ItemList("/OAPI/V2/InventoryBasic/GetBasicProductsList?SESSION_ID=");
 inline constexpr QLatin1String StockList("/OAPI/V2/InventoryBalance/GetListInventoryBalanceStatus?SESSION_ID=");
 } // namespace erp_path
-
-// The 82 fields of an ERP item in their fixed order: the JSON names of an item and the ECOUNTItem columns of
-// the same name; field i (1-based) is bound as parameter :Pi.
-const QStringList& ecountItemFields();
 
 // True when some element of list equals s exactly.
 bool ArrayContains(const QStringList& list, const QString& s);

@@ -49,25 +49,9 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
     return ok ? value : defaultValue;
 }
 
-bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
-{
-    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
-}
-
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
     return m_impl->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr) != nullptr;
-}
-
-QStringList IniFile::sections() const
-{
-    CSimpleIniA::TNamesDepend names;
-    m_impl->ini.GetAllSections(names);
-    names.sort(CSimpleIniA::Entry::LoadOrder());
-    QStringList out;
-    for (const auto& n : names)
-        out << QString::fromUtf8(n.pItem);
-    return out;
 }
 
 QStringList IniFile::keys(const QString& section) const
@@ -90,17 +74,6 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
 {
     writeString(section, key, QString::number(value));
-}
-
-void IniFile::writeBool(const QString& section, const QString& key, bool value)
-{
-    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void IniFile::eraseSection(const QString& section)
-{
-    m_impl->ini.Delete(section.toUtf8().constData(), nullptr);
-    m_dirty = true;
 }
 
 bool IniFile::updateFile()

@@ -21,15 +21,11 @@ public:
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
-    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
     bool valueExists(const QString& section, const QString& key) const;
-    QStringList sections() const;
     QStringList keys(const QString& section) const;
 
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
-    void writeBool(const QString& section, const QString& key, bool value);
-    void eraseSection(const QString& section);
 
     // The file holds secrets: readable and writable by its owner only, from the moment it is created.
     void setOwnerOnly(bool on) { m_ownerOnly = on; }
