@@ -114,7 +114,6 @@ private:
 
     std::unique_ptr<Ui::TfPBA> m_ui;
     QueryModel* m_itemModel = nullptr;
-    QString m_itemStatement;   // what this window last put into FDQuery2
     PanelDrag* m_searchDrag = nullptr;
     CheckToggle* m_bomToggle = nullptr;
     CheckToggle* m_searchToggle = nullptr;
