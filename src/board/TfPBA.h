@@ -15,6 +15,10 @@ class PanelDrag;
 class Query;
 class QueryModel;
 class StringGrid;
+namespace requests {
+class IssueRequestPage;
+class PurchaseRequestPage;
+} // namespace requests
 
 // The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
 // boards with its editing, the chip master and board product lists, the floating chip search panel, and the
@@ -30,6 +34,9 @@ public:
     ~TfPBA() override;
 
     Ui::TfPBA* ui() const { return m_ui.get(); }
+    // The pages "자재불출요청서" and "구매의뢰서" (the latter kept hidden).
+    requests::IssueRequestPage* issuePage() const { return m_issuePage; }
+    requests::PurchaseRequestPage* purchasePage() const { return m_purchasePage; }
     // The item list page's data grid model over FDQuery2.
     QueryModel* itemModel() const { return m_itemModel; }
 
@@ -110,6 +117,8 @@ private:
     bool requireBoard(QString& code, QString& name);
     void setPanelWidth(int width);
     void setupGrids();
+    void setupRequestPages();
+    void PageControl1Change();
     void connectEvents();
 
     std::unique_ptr<Ui::TfPBA> m_ui;
@@ -118,6 +127,8 @@ private:
     PanelDrag* m_searchDrag = nullptr;
     CheckToggle* m_bomToggle = nullptr;
     CheckToggle* m_searchToggle = nullptr;
+    requests::IssueRequestPage* m_issuePage = nullptr;
+    requests::PurchaseRequestPage* m_purchasePage = nullptr;
 };
 
 } // namespace tarn

@@ -2,12 +2,17 @@
 #include "board/TfPBA.h"
 
 #include "grid/StringGrid.h"
+#include "requests/IssueRequestPage.h"
+#include "requests/PurchaseRequestPage.h"
 #include "platform/Formats.h"
 #include "platform/IniFile.h"
 
 #include "ui_TfPBA.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -24,9 +29,9 @@ const QString kDateFormat = u"yyyy-MM-dd"_s;
 
 QList<QPair<QString, StringGrid*>> TfPBA::settingsGrids() const
 {
-    return {{u"astgBulChulRequest"_s, m_ui->astgBulChulRequest}, {u"stgBOM2"_s, m_ui->stgBOM2},
+    return {{u"astgBulChulRequest"_s, m_issuePage->grid()}, {u"stgBOM2"_s, m_ui->stgBOM2},
             {u"astgProducts"_s, m_ui->astgProducts},             {u"astgIpGo"_s, m_ui->astgIpGo},
-            {u"astgChulGo"_s, m_ui->astgChulGo},                 {u"astgGuMaeRequest"_s, m_ui->astgGuMaeRequest},
+            {u"astgChulGo"_s, m_ui->astgChulGo},                 {u"astgGuMaeRequest"_s, m_purchasePage->grid()},
             {u"astgSearch"_s, m_ui->astgSearch}};
 }
 
@@ -46,12 +51,12 @@ void TfPBA::UserInIOpen(const QString& path)
 
     setPanelWidth(ini.readInteger(u"ItemList"_s, u"Splitter1"_s, kDefaultPanelWidth));
 
-    m_ui->cbbGuMeaAsker->setText(ini.readString(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, u"요청인"_s));
-    m_ui->cbbGuMeaRequested->setText(ini.readString(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, u"구매담당"_s));
-    m_ui->cbbGuMeaCompleted->setCurrentText(ini.readString(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, u"전체"_s));
-    m_ui->cbbBulChulAsker->setText(ini.readString(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, u"신청인"_s));
-    m_ui->cbbBulChulRequested->setText(ini.readString(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, u"불출담당"_s));
-    m_ui->cbbBulChulCompleted->setCurrentText(
+    m_purchasePage->askerEdit()->setText(ini.readString(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, u"요청인"_s));
+    m_purchasePage->requestedEdit()->setText(ini.readString(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, u"구매담당"_s));
+    m_purchasePage->completedCombo()->setCurrentText(ini.readString(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, u"전체"_s));
+    m_issuePage->askerEdit()->setText(ini.readString(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, u"신청인"_s));
+    m_issuePage->requestedEdit()->setText(ini.readString(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, u"불출담당"_s));
+    m_issuePage->completedCombo()->setCurrentText(
         ini.readString(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, u"전체"_s));
 
     // Setting the spin edits runs their change handlers.
@@ -64,10 +69,10 @@ void TfPBA::UserInIOpen(const QString& path)
 
     // The request periods always start as the last 30 days, whatever the file holds.
     const QDate today = QDate::currentDate();
-    m_ui->dtpFrom->setDate(today.addDays(-30));
-    m_ui->dtpTo->setDate(today);
-    m_ui->dtpBulChulFrom->setDate(today.addDays(-30));
-    m_ui->dtpBulChulTo->setDate(today);
+    m_purchasePage->fromPicker()->setDate(today.addDays(-30));
+    m_purchasePage->toPicker()->setDate(today);
+    m_issuePage->fromPicker()->setDate(today.addDays(-30));
+    m_issuePage->toPicker()->setDate(today);
     m_ui->dtpExcelBulChulFrom->setDate(today);
     m_ui->dtpExcelBulChulTo->setDate(today);
 }
@@ -78,16 +83,16 @@ void TfPBA::UserInIMaker(const QString& path)
 
     ini.writeInteger(u"ItemList"_s, u"Splitter1"_s, m_ui->Panel23->width());
 
-    ini.writeString(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, m_ui->cbbGuMeaAsker->text());
-    ini.writeString(u"GuMaeRequest"_s, u"dtpDataFrom"_s, m_ui->dtpFrom->date().toString(kDateFormat));
-    ini.writeString(u"GuMaeRequest"_s, u"dtpDataTo"_s, m_ui->dtpTo->date().toString(kDateFormat));
-    ini.writeString(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, m_ui->cbbGuMeaRequested->text());
-    ini.writeString(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, m_ui->cbbGuMeaCompleted->currentText());
-    ini.writeString(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, m_ui->cbbBulChulAsker->text());
-    ini.writeString(u"BulChulRequest"_s, u"dtpDataFrom"_s, m_ui->dtpBulChulFrom->date().toString(kDateFormat));
-    ini.writeString(u"BulChulRequest"_s, u"dtpDataTo"_s, m_ui->dtpBulChulTo->date().toString(kDateFormat));
-    ini.writeString(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, m_ui->cbbBulChulRequested->text());
-    ini.writeString(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, m_ui->cbbBulChulCompleted->currentText());
+    ini.writeString(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, m_purchasePage->askerEdit()->text());
+    ini.writeString(u"GuMaeRequest"_s, u"dtpDataFrom"_s, m_purchasePage->fromPicker()->date().toString(kDateFormat));
+    ini.writeString(u"GuMaeRequest"_s, u"dtpDataTo"_s, m_purchasePage->toPicker()->date().toString(kDateFormat));
+    ini.writeString(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, m_purchasePage->requestedEdit()->text());
+    ini.writeString(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, m_purchasePage->completedCombo()->currentText());
+    ini.writeString(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, m_issuePage->askerEdit()->text());
+    ini.writeString(u"BulChulRequest"_s, u"dtpDataFrom"_s, m_issuePage->fromPicker()->date().toString(kDateFormat));
+    ini.writeString(u"BulChulRequest"_s, u"dtpDataTo"_s, m_issuePage->toPicker()->date().toString(kDateFormat));
+    ini.writeString(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, m_issuePage->requestedEdit()->text());
+    ini.writeString(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, m_issuePage->completedCombo()->currentText());
 
     ini.writeString(u"Font"_s, u"aseFontSize"_s, m_ui->aseFontSize->text());
     ini.writeString(u"Font"_s, u"aseRowHeight"_s, m_ui->aseRowHeight->text());
@@ -102,8 +107,8 @@ void TfPBA::UserInIMaker(const QString& path)
 void TfPBA::aseFontSizeChange()
 {
     const int size = m_ui->aseFontSize->value();
-    for (StringGrid* g : {m_ui->astgBulChulRequest, m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo,
-                          m_ui->astgChulGo, m_ui->astgGuMaeRequest})
+    for (StringGrid* g : {m_issuePage->grid(), m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo,
+                          m_ui->astgChulGo, m_purchasePage->grid()})
         g->setFontSize(size);
     for (QWidget* w : std::initializer_list<QWidget*>{m_ui->edtBOMSearch, m_ui->lsbProductBOM}) {
         QFont f = w->font();
@@ -115,8 +120,8 @@ void TfPBA::aseFontSizeChange()
 void TfPBA::aseRowHeightChange()
 {
     const int height = m_ui->aseRowHeight->value();
-    for (StringGrid* g : {m_ui->astgBulChulRequest, m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo,
-                          m_ui->astgChulGo, m_ui->astgGuMaeRequest})
+    for (StringGrid* g : {m_issuePage->grid(), m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo,
+                          m_ui->astgChulGo, m_purchasePage->grid()})
         g->setDefaultRowHeight(height);
 }
 
