@@ -104,14 +104,11 @@ IssueRequestPage::IssueRequestPage(Host host, bool* windowSortFlag, SearchPanelL
     on(search, &IssueRequestPage::searchButton);
     on(excel, &IssueRequestPage::btnBulChulExcelSaveClick);
 
-    connect(g, &StringGrid::enterPressed, this, [this, board](int col, int row) {
+    // The cursor moves on as soon as Enter has acted: a release can land on a closing cell editor instead.
+    connect(g, &StringGrid::enterPressed, this, [this](int col, int row) {
         guarded([&] { astgBulChulRequestKeyPress(col, row); });
-        if (!board)
-            astgBulChulRequestEnterMove(col, row);
+        astgBulChulRequestEnterMove(col, row);
     });
-    if (board)
-        connect(g, &StringGrid::enterReleased, this,
-                [this](int col, int row) { astgBulChulRequestEnterMove(col, row); });
     connect(g, &StringGrid::checkBoxClicked, this, [this](int col, int row, bool checked) {
         guarded([&] { astgBulChulRequestCheckBoxMouseUp(col, row, checked); });
     });

@@ -5,6 +5,7 @@
 #include "data/Query.h"
 #include "grid/StringGrid.h"
 #include "platform/Formats.h"
+#include "platform/PasteBlock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,39 +28,36 @@ QString trimOneBlank(QString s)
 PastedRequests readPastedRequests(const QString& block)
 {
     PastedRequests out;
-    QString text = block;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // The line break after the last row of a copied block is not an empty row.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const std::vector<QStringList> lines = parsePasteBlock(block);
+    auto isEmptyLine = [](const QStringList& row) { return row.size() == 1 && row.front().isEmpty(); };
 
     int header = -1, partCol = -1, qtyCol = -1;
-    for (int i = 0; i < lines.size() && header < 0; ++i) {
-        const QStringList fields = lines[i].split(QLatin1Char('\t'));
+    for (int i = 0; i < int(lines.size()) && header < 0; ++i) {
+        const QStringList& fields = lines[std::size_t(i)];
         for (int f = 0; f < fields.size(); ++f) {
             if (fields[f].contains(u"Part Number"_s))
                 partCol = f;
             if (fields[f].contains(u"QTY"_s))
                 qtyCol = f;
         }
-        if (partCol >= 0 && qtyCol >= 0)
+        // One field cannot be both columns: a block pasted without tabs has no header.
+        if (partCol >= 0 && qtyCol >= 0 && partCol != qtyCol)
             header = i;
     }
     if (header < 0)
         return out;
     out.headerFound = true;
 
-    for (int i = header + 1; i < lines.size(); ++i) {
-        if (lines[i].isEmpty()) {
+    for (int i = header + 1; i < int(lines.size()); ++i) {
+        const QStringList& fields = lines[std::size_t(i)];
+        if (isEmptyLine(fields)) {
             out.stoppedAtEmptyLine = true;
             break;
         }
-        const QStringList fields = lines[i].split(QLatin1Char('\t'));
         PastedRequestLine line;
         line.line = i;
-        line.partNumber = trimOneBlank(fields.value(partCol));
-        line.quantityText = fields.value(qtyCol);
+        line.partNumber = trimOneBlank(pasteField(fields, partCol));
+        line.quantityText = pasteField(fields, qtyCol);
         if (line.partNumber.trimmed().isEmpty()) {
             ++out.skippedEmpty;
             continue;

@@ -29,33 +29,6 @@ namespace {
 
 const QString kDateFormat = u"yyyy-MM-dd"_s;
 
-// The statements of one save run together; a failure takes every row of the run back.
-class SaveTransaction
-{
-public:
-    explicit SaveTransaction(DataModule* dm) : m_dm(dm)
-    {
-        m_dm->ensureOpen();
-        if (!m_dm->FDCon().transaction())
-            throw Error(u"저장을 시작하지 못했습니다: 데이터베이스가 트랜잭션을 열지 않습니다."_s);
-    }
-    ~SaveTransaction()
-    {
-        if (!m_done && m_dm->isConnected())
-            m_dm->FDCon().rollback();
-    }
-    void commit()
-    {
-        if (!m_dm->FDCon().commit())
-            throw Error(u"저장을 마치지 못했습니다(커밋 실패). 변경 내용은 저장되지 않았습니다."_s);
-        m_done = true;
-    }
-
-private:
-    DataModule* m_dm;
-    bool m_done = false;
-};
-
 } // namespace
 
 RequestPage::RequestPage(Host host, bool* windowSortFlag, SearchPanelLink link, QWidget* parent)
@@ -211,6 +184,16 @@ int RequestPage::newEntryRow()
 {
     m_grid->finishEditing();
     syncRowState(m_grid->rowCount());
+    // Only a row with nothing in it is reused: a filled new row whose column 1 happens to be empty (a chip
+    // without a type) must not be overwritten by the next entry.
+    auto blank = [this](int r) {
+        if (m_keys[std::size_t(r)] != 0 || m_grid->getCheckBoxState(0, r))
+            return false;
+        for (int c = 1; c < m_grid->colCount(); ++c)
+            if (!m_grid->cells(c, r).isEmpty())
+                return false;
+        return true;
+    };
     const int last = m_grid->rowCount() - 1;
     int row = -1;
     if (last >= 1 && m_grid->isTotalsRow(last)) {
@@ -220,7 +203,7 @@ int RequestPage::newEntryRow()
         row = last;
     } else if (last >= 1 && m_grid->cells(1, last).isEmpty()) {
         for (int r = 1; r <= last; ++r)
-            if (m_grid->cells(1, r).isEmpty()) {
+            if (m_grid->cells(1, r).isEmpty() && blank(r)) {
                 row = r;
                 break;
             }
@@ -348,7 +331,7 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
         const std::vector<qint64> keysBefore = m_keys;
         std::vector<std::pair<int, QString>> numbersBefore;
         try {
-            SaveTransaction tx(dm);
+            Transaction tx(dm);
             Query q(nullptr, dm);
             for (int r : good) {
                 const qint64 inserted = write(r, q);
