@@ -1,6 +1,6 @@
 #include "requests/IssueRequestPage.h"
 
-#include "board/PanelDrag.h"
+#include "grid/PanelDrag.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"

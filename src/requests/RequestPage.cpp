@@ -1,6 +1,6 @@
 #include "requests/RequestPage.h"
 
-#include "app/Session.h"
+#include "app/PasswordPrompt.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "grid/GridConventions.h"
@@ -360,13 +360,8 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
 bool RequestPage::passwordConfirmed()
 {
     const bool board = m_host == Host::Board;
-    const QString typed = Dialogs::inputBox(window(), board ? u" 패스워드입력"_s : u"로그인 패스워드입력"_s,
-                                            board ? u"password"_s : u"로그인 PW"_s, QString(), true);
-    if (typed != session::DBPW) {
-        Dialogs::message(window(), u"패스워드가 맞지 않습니다."_s);
-        return false;
-    }
-    return true;
+    return confirmLoginPassword(window(), board ? u" 패스워드입력"_s : u"로그인 패스워드입력"_s,
+                                board ? u"password"_s : u"로그인 PW"_s);
 }
 
 // --- reading cells -------------------------------------------------------------------------------------------
