@@ -58,8 +58,13 @@ CommandLine parse(int argc, char* argv[])
             c.addUser = value();
         else if (a == QLatin1String("--load-demo"))
             c.loadDemo = value();
-        else if (a == QLatin1String("--set-config"))
-            c.setConfig << value();
+        else if (a == QLatin1String("--set-config")) {
+            // Every SECTION/Key=value up to the next option.
+            while (i + 1 < argc && !QString::fromLocal8Bit(argv[i + 1]).startsWith(QLatin1String("--")))
+                c.setConfig << QString::fromLocal8Bit(argv[++i]);
+            if (c.setConfig.isEmpty())
+                c.setConfig << QString();   // reported as a malformed assignment
+        }
         else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             c.help = true;
         else if (c.firstArgument.isEmpty() && !a.startsWith(QLatin1String("-")))
@@ -145,9 +150,7 @@ int loadDemoCommand(const QString& file)
 int setConfigCommand(const QStringList& assignments)
 {
     // SECTION/Key=value
-    Config c = config();
-    const QString path = paths::programFile(QStringLiteral("config.ini"));
-    IniFile ini(path);
+    // All or nothing: a malformed assignment leaves the file as it was.
     for (const QString& a : assignments) {
         const qsizetype slash = a.indexOf(QLatin1Char('/'));
         const qsizetype eq = a.indexOf(QLatin1Char('='));
@@ -155,6 +158,12 @@ int setConfigCommand(const QStringList& assignments)
             std::fprintf(stderr, "expected SECTION/Key=value: %s\n", a.toUtf8().constData());
             return 2;
         }
+    }
+    const QString path = paths::programFile(QStringLiteral("config.ini"));
+    IniFile ini(path);
+    for (const QString& a : assignments) {
+        const qsizetype slash = a.indexOf(QLatin1Char('/'));
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
         ini.writeString(a.left(slash), a.mid(slash + 1, eq - slash - 1), a.mid(eq + 1));
     }
     ini.setOwnerOnly(true);

@@ -13,8 +13,10 @@ qint64 tickCount() { return QDeadlineTimer::current().deadline(); }
 void delay(int ms)
 {
     const qint64 start = tickCount();
-    while (tickCount() <= start + ms)
+    // Pending events are handled at least once, however short the wait (0 ms included).
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } while (tickCount() <= start + ms);
 }
 
 } // namespace tarn

@@ -11,4 +11,9 @@ namespace tarn {
 // returns false.
 bool confirmLoginPassword(QWidget* window, const QString& caption, const QString& prompt);
 
+// The administrator password ([Security] AdminPassword) in a masked box titled "Admin 패스워드입력" with the
+// prompt "Admin PW". Anything else, Cancel included, shows "패스워드가 맞지 않습니다." and returns false; with no
+// administrator password configured nobody passes.
+bool confirmAdminPassword(QWidget* window);
+
 } // namespace tarn

@@ -3,6 +3,7 @@
 #include "app/UserAdmin.h"
 #include "app/Config.h"
 #include "app/Crypto.h"
+#include "app/PasswordPrompt.h"
 #include "app/Session.h"
 #include "app/WorkWindows.h"
 #include "data/ChangeLog.h"
@@ -12,6 +13,7 @@
 #include "erp/ErpSession.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
+#include "data/StatementCheck.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
@@ -20,7 +22,10 @@
 
 #include "ui_TfDBMasterMain.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QMouseEvent>
 
@@ -126,6 +131,18 @@ void TfDBMasterMain::CenterPanel()
                          (client->height() - m_ui->pnlLogin->height()) / 2);
 }
 
+void TfDBMasterMain::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program. The work windows close first, as if the user had closed them,
+    // so each writes its settings file; the event loop then ends even though other windows (the version
+    // window, a hidden panel) still exist.
+    for (QWidget* w : workWindows())
+        if (w->isVisible())
+            w->close();
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
+}
+
 void TfDBMasterMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
@@ -178,10 +195,15 @@ bool TfDBMasterMain::eventFilter(QObject* watched, QEvent* event)
 
 void TfDBMasterMain::togglePnlUser()
 {
-    // The administration panel runs any statement against the shared database: only for a logged-in user.
-    if (!m_ui->pnlUser->isVisible() && !session::DBLOGIN_OK) {
-        Dialogs::message(this, kNotLoggedIn);
-        return;
+    // The administration panel runs any statement against the shared database and lists the stored passwords:
+    // only for a logged-in user who knows the administrator password, asked each time it opens.
+    if (!m_ui->pnlUser->isVisible()) {
+        if (!session::DBLOGIN_OK) {
+            Dialogs::message(this, kNotLoggedIn);
+            return;
+        }
+        if (!confirmAdminPassword(this))
+            return;
     }
     m_ui->pnlUser->setVisible(!m_ui->pnlUser->isVisible());
     if (m_ui->pnlUser->isVisible())
@@ -279,14 +301,23 @@ ErpSession& TfDBMasterMain::erpSession()
 
 void TfDBMasterMain::btnItemInsertDBClick()
 {
+    const auto label = qScopeGuard([this] { showErpSessionEnd(); });
     tarn::btnItemInsertDBClick(this, erpSession(), m_ui->cbbProType, m_ui->pgbItemInsertDB);
 }
 
 void TfDBMasterMain::Button4Click()
 {
+    const auto label = qScopeGuard([this] { showErpSessionEnd(); });
     const Config& c = config();
     tarn::Button4Click(this, ErpSettings{c.erpZoneHost, c.erpHost, c.erpComCode, c.erpUserId, c.erpApiCertKey, c.erpTimeoutMs},
                        m_ui->pgbItemInsertDB);
+}
+
+void TfDBMasterMain::showErpSessionEnd()
+{
+    // A download the ERP refused for an unknown session ends the session: the label says so.
+    if (!session::ECOUNTLOGIN_OK)
+        m_ui->lbeEcountLoginMsg->setText(QStringLiteral("이카운트에 로그인 되지 않았습니다."));
 }
 
 void TfDBMasterMain::btnStopClick() { tarn::btnStopClick(m_ui->pgbItemInsertDB); }
@@ -368,9 +399,9 @@ void TfDBMasterMain::btnUserDeleteClick()
 
 void TfDBMasterMain::refreshUserGrid()
 {
-    // With no statement typed there is nothing to show again; an error box after a finished change would read
-    // as if the change had failed.
-    if (!m_ui->edtSQL->text().trimmed().isEmpty())
+    // With no query typed there is nothing to show again; an error box after a finished change would read as
+    // if the change had failed.
+    if (isReadOnlyStatement(m_ui->edtSQL->text()))
         btnUserOpenClick();
 }
 
@@ -378,6 +409,9 @@ void TfDBMasterMain::runPanelStatement(bool returnsRows)
 {
     if (!requireLogin(this))
         return;
+    // A changing statement typed into SQLOpen would run before its missing result could be noticed.
+    if (returnsRows && !isReadOnlyStatement(m_ui->edtSQL->text()))
+        throw Error(kReadOnlyRefusal);
     FDQuser->close();
     FDQuser->clear();
     FDQuser->add(m_ui->edtSQL->text());

@@ -76,6 +76,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -85,6 +86,7 @@ private:
     // "SQLOpen" / "ExecSQL": the statement typed in edtSQL, on FDQuser
     void runPanelStatement(bool returnsRows);
     void placeBottomPanels();
+    void showErpSessionEnd();
 
     std::unique_ptr<Ui::TfDBMasterMain> m_ui;
     QueryModel* m_userModel = nullptr;

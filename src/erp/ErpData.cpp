@@ -20,7 +20,8 @@ QByteArray jsonQuoted(const QString& text)
     return array.mid(1, array.size() - 2);
 }
 
-// What the ERP itself said when it refused a request: its error object's message.
+} // namespace
+
 QString erpMessage(const QJsonObject& root)
 {
     const QJsonValue error = root.value(u"Error"_s);
@@ -36,6 +37,8 @@ QString erpMessage(const QJsonObject& root)
         return error.toString();
     return {};
 }
+
+namespace {
 
 // "ERP 품목 3번째 (PROD_CD A-1)": which entry of a list a message is about.
 QString entryName(const QString& noun, const QJsonValue& entry, qsizetype index)
@@ -131,6 +134,18 @@ QJsonObject erpMemberObject(const QJsonObject& parent, const QString& name, cons
     if (const QString said = erpMessage(root); !said.isEmpty())
         message += u" ERP 메시지: "_s + said;
     throw Error(message);
+}
+
+bool erpSessionRefused(const QByteArray& response)
+{
+    const QJsonObject root = QJsonDocument::fromJson(response).object();
+    const QJsonValue error = root.value(u"Error"_s);
+    if (root.value(u"Data"_s).isObject() || !error.isObject())
+        return false;
+    const QJsonObject e = error.toObject();
+    const QString message = e.value(u"Message"_s).toString();
+    return erpValueText(e.value(u"Code"_s)) == u"100"_s || message.contains(u"login"_s, Qt::CaseInsensitive)
+           || message.contains(u"로그인"_s);
 }
 
 QJsonArray erpResultArray(const QByteArray& response)

@@ -49,6 +49,14 @@ QJsonObject erpResponseObject(const QByteArray& response);
 // own error message when root carries one).
 QJsonObject erpMemberObject(const QJsonObject& parent, const QString& name, const QJsonObject& root);
 
+// What the ERP itself said when it refused a request: its error object's message ("[code] message"); empty
+// when the answer carries no error.
+QString erpMessage(const QJsonObject& root);
+
+// Whether the ERP refused the request because it does not know the session id (the session ended on its side):
+// an answer without "Data" whose error has code 100 or a message asking to log in.
+bool erpSessionRefused(const QByteArray& response);
+
 // The "Result" array inside "Data" of a list answer (item list, stock balances); throws tarn::Error when the
 // answer is not JSON or lacks either member.
 QJsonArray erpResultArray(const QByteArray& response);

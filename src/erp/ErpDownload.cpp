@@ -166,6 +166,19 @@ void EcountStockToDBInputUpdate(const QString& code, double qty)
 }
 
 namespace {
+// An ERP that no longer knows the session id: the session is over, so the next "로그인" logs in afresh.
+void endRefusedSession(const QByteArray& response)
+{
+    if (!erpSessionRefused(response))
+        return;
+    session::ECOUNTLOGIN_OK = false;
+    session::SESSIONID.clear();
+    QString message = u"이카운트 세션이 끝났습니다. \"로그인\"으로 이카운트에 다시 로그인한 뒤 다운로드하세요."_s;
+    if (const QString said = erpMessage(erpResponseObject(response)); !said.isEmpty())
+        message += u"\nERP 메시지: "_s + said;
+    throw Error(message);
+}
+
 // The record loop both downloads share: one pause per record so "중지" is seen, the stop check, the record's
 // write, the progress bar.
 template <class WriteRecord>
@@ -227,6 +240,7 @@ void btnItemInsertDBClick(QWidget* window, ErpSession& erp, QComboBox* cbbProTyp
         WaitCursor wait;
         response = erp.EcountItemDown(session::SESSIONID, *type);
     }
+    endRefusedSession(response);
     JSONResult(window, response, pgbItemInsertDB);
 }
 
@@ -247,6 +261,7 @@ void Button4Click(QWidget* window, ErpStockRequest& stock, QProgressBar* pgbItem
         WaitCursor wait;
         response = stock.EcountItemStockDown(session::SESSIONID);
     }
+    endRefusedSession(response);
     JSONStockResult(window, response, pgbItemInsertDB);
 }
 

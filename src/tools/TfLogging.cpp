@@ -1,9 +1,11 @@
 #include "tools/TfLogging.h"
 
 #include "app/Config.h"
+#include "app/PasswordPrompt.h"
 #include "data/ChangeLog.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
+#include "data/StatementCheck.h"
 #include "platform/DBNavigator.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -34,57 +36,6 @@ QDateTime wholeSeconds(const QDateTime& dt)
     const QTime t = dt.time();
     out.setTime(QTime(t.hour(), t.minute(), t.second()));
     return out;
-}
-
-// Words and separators of a statement as the server reads them: quoted text, quoted names and comments are
-// dropped; an executable comment ("/*!" …) is kept whole as one token so it can be refused.
-QStringList statementTokens(const QString& sql)
-{
-    QStringList tokens;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'\'' || c == u'"' || c == u'`') {
-            ++i;
-            while (i < n) {
-                if (sql[i] == u'\\' && c != u'`' && i + 1 < n) {
-                    i += 2;
-                } else if (sql[i] == c) {
-                    ++i;
-                    if (i < n && sql[i] == c)
-                        ++i; // doubled quote
-                    else
-                        break;
-                } else {
-                    ++i;
-                }
-            }
-            tokens << u"''"_s;
-        } else if (c == u'#' || (c == u'-' && i + 1 < n && sql[i + 1] == u'-' && (i + 2 >= n || sql[i + 2].isSpace()))) {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const bool executable = (i + 2 < n && sql[i + 2] == u'!') ||
-                                    (i + 3 < n && sql[i + 2] == u'M' && sql[i + 3] == u'!');
-            const qsizetype end = sql.indexOf(u"*/"_s, i + 2);
-            i = end < 0 ? n : end + 2;
-            if (executable)
-                tokens << u"/*!"_s;
-        } else if (isWordChar(c)) {
-            const qsizetype start = i;
-            while (i < n && isWordChar(sql[i]))
-                ++i;
-            tokens << sql.mid(start, i - start).toUpper();
-        } else {
-            tokens << QString(c);
-            ++i;
-        }
-    }
-    return tokens;
 }
 
 } // namespace
@@ -168,45 +119,13 @@ void TfLogging::btnLoggingSearchClick()
     dbgLoggingSetting();
 }
 
-bool TfLogging::isReadOnlyStatement(const QString& sql)
-{
-    const QStringList tokens = statementTokens(sql);
-    qsizetype i = 0;
-    while (i < tokens.size() && tokens[i] == u"("_s)
-        ++i;
-    if (i >= tokens.size())
-        return false;
-    static const QStringList reading = {u"SELECT"_s, u"SHOW"_s, u"WITH"_s, u"VALUES"_s,
-                                        u"DESC"_s,   u"DESCRIBE"_s, u"EXPLAIN"_s};
-    const QString& first = tokens[i];
-    if (!reading.contains(first))
-        return false;
-    // EXPLAIN ANALYZE runs the statement it explains.
-    if ((first == u"EXPLAIN"_s || first == u"DESC"_s || first == u"DESCRIBE"_s) && i + 1 < tokens.size() &&
-        tokens[i + 1] == u"ANALYZE"_s)
-        return false;
-    bool ended = false;
-    for (const QString& t : tokens) {
-        if (t == u";"_s) {
-            ended = true;
-            continue;
-        }
-        if (ended)
-            return false; // a second statement
-        // Writing files on the server host, or code hidden from this check.
-        if (t == u"OUTFILE"_s || t == u"DUMPFILE"_s || t == u"/*!"_s)
-            return false;
-    }
-    return true;
-}
-
 void TfLogging::btnUserOpenClick()
 {
     const QString sql = m_ui->edtSQL->text();
     // Only the guarded ExecSQL may change data; a command slipped into SQLOpen would bypass the administrator
     // password and the change log.
     if (!isReadOnlyStatement(sql))
-        throw Error(u"SQLOpen은 조회문(SELECT, SHOW 등) 하나만 실행합니다. 데이터를 바꾸는 문장은 ExecSQL로 실행하세요."_s);
+        throw Error(kReadOnlyRefusal);
     WaitCursor wait;
     FDQLogging->close();
     FDQLogging->clear();
@@ -219,15 +138,7 @@ bool TfLogging::confirmAdmin(const QString& question)
 {
     if (!Dialogs::question(this, question, DialogIcon::Warning))
         return false;
-    const QString typed =
-        Dialogs::input(this, u"Admin 패스워드입력"_s, u"Admin PW"_s, QString(), true).value_or(QString());
-    // No password configured means no one may prune the log (Cancel gives empty text and must never pass).
-    const QString& admin = config().adminPassword;
-    if (admin.isEmpty() || typed != admin) {
-        Dialogs::message(this, kWrongPassword);
-        return false;
-    }
-    return true;
+    return confirmAdminPassword(this);
 }
 
 void TfLogging::Button1Click()

@@ -38,8 +38,6 @@ public:
     // The statement text "검색" runs, and "삭제" runs, for an ID pattern (empty: all users).
     static QString searchStatement(const QString& id);
     static QString deleteStatement(const QString& id);
-    // Whether a free statement may go through "SQLOpen": one statement that only reads (SELECT, SHOW, …).
-    static bool isReadOnlyStatement(const QString& sql);
 
     Query* FDQLogging;
 

@@ -24,6 +24,10 @@ private slots:
     void gridEditsStayInMemory();
     void actionsNeedLogin();
     void addressTest();
+    void panelAsksAdminPasswordEachTime_data();
+    void panelAsksAdminPasswordEachTime();
+    void sqlOpenRefusesChangingStatements_data();
+    void sqlOpenRefusesChangingStatements();
 };
 
 namespace {
@@ -33,7 +37,9 @@ TfDBMasterMain* openPanel(test::TestEnv& env)
     TfDBMasterMain* w = env.mainWindow();
     if (!env.login(QStringLiteral("admin"), QStringLiteral("pw")))
         return nullptr;
+    env.dialogs.answerInput(env.config().adminPassword);
     QTest::keyClick(w->ui()->edtPWChange, Qt::Key_Return, Qt::ControlModifier);
+    env.dialogs.clear();
     return w->ui()->pnlUser->isVisible() ? w : nullptr;
 }
 } // namespace
@@ -168,6 +174,76 @@ void TestAdmin::addressTest()
     QCOMPARE(lines.first(), QStringLiteral("External IP: "));
     for (int i = 1; i < lines.size(); ++i)
         QVERIFY(lines[i].startsWith(QStringLiteral("Internal IP: ")));
+}
+
+void TestAdmin::panelAsksAdminPasswordEachTime_data()
+{
+    QTest::addColumn<int>("answer");   // 0 the administrator password, 1 a wrong one, 2 Cancel, 3 the login password
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("administrator password") << 0 << true;
+    QTest::newRow("wrong password") << 1 << false;
+    QTest::newRow("cancelled") << 2 << false;
+    QTest::newRow("the user's own login password") << 3 << false;
+}
+
+void TestAdmin::panelAsksAdminPasswordEachTime()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, opens);
+    test::TestEnv env;
+    env.addUser(QStringLiteral("kim"), QStringLiteral("pw"));
+    TfDBMasterMain* w = env.mainWindow();
+    QVERIFY(env.login(QStringLiteral("kim"), QStringLiteral("pw")));
+    const QString admin = env.config().adminPassword;
+    QVERIFY(!admin.isEmpty());
+    auto press = [&] { QTest::keyClick(w->ui()->edtPWChange, Qt::Key_Return, Qt::ControlModifier); };
+    switch (answer) {
+    case 0: env.dialogs.answerInput(admin); break;
+    case 1: env.dialogs.answerInput(admin + QStringLiteral("x")); break;
+    case 2: env.dialogs.answerInput(std::nullopt); break;
+    default: env.dialogs.answerInput(QStringLiteral("pw")); break;
+    }
+    press();
+    const auto& shown = env.dialogs.shown();
+    QCOMPARE(shown.first().kind, test::ShownDialog::Input);
+    QCOMPARE(shown.first().caption, QStringLiteral("Admin 패스워드입력"));
+    QCOMPARE(shown.first().text, QStringLiteral("Admin PW"));
+    QVERIFY(shown.first().masked);
+    QCOMPARE(w->ui()->pnlUser->isVisible(), opens);
+    QCOMPARE(env.dialogs.messages(), opens ? QStringList() : QStringList{QStringLiteral("패스워드가 맞지 않습니다.")});
+    if (!opens)
+        return;
+    // Closed and opened again: asked again, and a wrong answer keeps it closed.
+    QTest::mouseClick(w->ui()->Button5, Qt::LeftButton);
+    QVERIFY(!w->ui()->pnlUser->isVisible());
+    env.dialogs.answerInput(QStringLiteral("nope"));
+    press();
+    QVERIFY(!w->ui()->pnlUser->isVisible());
+    QCOMPARE(env.dialogs.unexpected(), 0);
+}
+
+void TestAdmin::sqlOpenRefusesChangingStatements_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("delete") << "Delete from user";
+    QTest::newRow("drop") << "DROP TABLE user";
+    QTest::newRow("select then a change") << "select 1; update user set etc = 'x'";
+    QTest::newRow("update") << "update user set etc = 'x'";
+}
+
+void TestAdmin::sqlOpenRefusesChangingStatements()
+{
+    QFETCH(QString, sql);
+    test::TestEnv env;
+    TfDBMasterMain* w = openPanel(env);
+    QVERIFY(w);
+    w->ui()->edtSQL->setText(sql);
+    QTest::mouseClick(w->ui()->btnUserOpen, Qt::LeftButton);
+    // Refused before it runs: the table is as it was.
+    QCOMPARE(env.dialogs.errors().size(), 1);
+    QVERIFY2(env.dialogs.errors().first().startsWith(QStringLiteral("SQLOpen은 조회문")), qPrintable(env.dialogs.errors().first()));
+    QCOMPARE(env.scalar(QStringLiteral("select count(*) from user")).toInt(), 1);
+    QVERIFY(env.scalar(QStringLiteral("select etc from user")).toString() != QStringLiteral("x"));
 }
 
 QTEST_MAIN(TestAdmin)

@@ -321,10 +321,12 @@ void TestLogin::userPanelToggle()
     QVERIFY(!w->ui()->pnlUser->isVisible());
     QTest::keyClick(w->ui()->edtPWChange, Qt::Key_Return);
     QVERIFY(!w->ui()->pnlUser->isVisible());
+    env.dialogs.answerInput(env.config().adminPassword);
     QTest::keyClick(w->ui()->edtPWChange, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(w->ui()->pnlUser->isVisible());
     QTest::keyClick(w->ui()->edtPWChange, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(!w->ui()->pnlUser->isVisible());
+    QCOMPARE(env.dialogs.unexpected(), 0);
 }
 
 void TestLogin::delayPassesTheTick()
@@ -335,10 +337,13 @@ void TestLogin::delayPassesTheTick()
     delay(1);
     QVERIFY(QDeadlineTimer::current().deadline() > start + 1);
     QCOMPARE(pumped, 1);
-    // even with nothing to wait for, messages are handled once
-    QTimer::singleShot(0, [&] { ++pumped; });
-    delay(0);
-    QCOMPARE(pumped, 2);
+    // even with nothing to wait for (or a wait already over), messages are handled once
+    for (int ms : {0, -1, -1000}) {
+        QTimer::singleShot(0, [&] { ++pumped; });
+        const int before = pumped;
+        delay(ms);
+        QCOMPARE(pumped, before + 1);
+    }
 }
 
 QTEST_MAIN(TestLogin)

@@ -6,6 +6,7 @@
 #include "app/Config.h"
 #include "app/Crypto.h"
 #include "app/TfDBMasterMain.h"
+#include "ui_TfDBMasterMain.h"
 #include "data/DataModule.h"
 #include "data/EmbeddedServer.h"
 #include "data/Query.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -34,8 +36,12 @@ private slots:
     void embeddedServerFirstAndLaterStart();
     void longDataPathKeepsTheSocketPrivate();
     void addUserFromCommandLine();
+    void setConfigTakesEveryAssignment_data();
+    void setConfigTakesEveryAssignment();
     void versionWindowFirstThenMain();
     void serverDownGivesDownloadError();
+    void closingTheMainWindowEndsTheRun_data();
+    void closingTheMainWindowEndsTheRun();
 };
 
 void TestStartup::missingConfigIsWrittenWithDefaults()
@@ -202,6 +208,47 @@ void TestStartup::addUserFromCommandLine()
     QVERIFY(env.login(QStringLiteral("관리자"), QStringLiteral("첫비번x")));
 }
 
+void TestStartup::setConfigTakesEveryAssignment_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("written");   // Section/Key=value expected in config.ini afterwards
+    QTest::newRow("one") << QStringList{"--set-config", "ERP/COM_CODE=12345"} << 0 << QStringList{"ERP/COM_CODE=12345"};
+    QTest::newRow("three") << QStringList{"--set-config", "ERP/COM_CODE=12345", "ERP/USER_ID=api-user",
+                                          "Network/ExternalIPUrl=http://ip.example/"}
+                           << 0
+                           << QStringList{"ERP/COM_CODE=12345", "ERP/USER_ID=api-user",
+                                          "Network/ExternalIPUrl=http://ip.example/"};
+    QTest::newRow("up to the next option") << QStringList{"--set-config", "ERP/COM_CODE=777", "--home"} << 0
+                                           << QStringList{"ERP/COM_CODE=777"};
+    QTest::newRow("a malformed one writes nothing") << QStringList{"--set-config", "ERP/COM_CODE=9", "nonsense"} << 2
+                                                    << QStringList{};
+}
+
+void TestStartup::setConfigTakesEveryAssignment()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, written);
+    QTemporaryDir dir;
+    QStringList args{QStringLiteral("--home"), dir.path()};
+    args << arguments;
+    if (args.last() == QLatin1String("--home"))
+        args << dir.path();
+    QProcess p;
+    p.start(QStringLiteral(TARN_EXE), args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), exitCode);
+    IniFile ini(dir.filePath(QStringLiteral("config.ini")));
+    for (const QString& w : written) {
+        const QString section = w.section(QLatin1Char('/'), 0, 0);
+        const QString key = w.section(QLatin1Char('/'), 1).section(QLatin1Char('='), 0, 0);
+        QCOMPARE(ini.readString(section, key), w.section(QLatin1Char('='), 1));
+    }
+    if (written.isEmpty())
+        QVERIFY(ini.readString(QStringLiteral("ERP"), QStringLiteral("COM_CODE")) != QStringLiteral("9"));
+}
+
 void TestStartup::versionWindowFirstThenMain()
 {
     test::TestEnv env;
@@ -229,6 +276,59 @@ void TestStartup::serverDownGivesDownloadError()
     QVERIFY(s.update->isVisible());
     QVERIFY(s.main->isVisible());
     QVERIFY(!s.update->Timer1->isActive());
+}
+
+void TestStartup::closingTheMainWindowEndsTheRun_data()
+{
+    QTest::addColumn<bool>("upgrade");   // true: "Yes" to a newer version; false: the user closes the main window
+    QTest::newRow("main window closed with a board window open") << false;
+    QTest::newRow("upgrade accepted") << true;
+}
+
+void TestStartup::closingTheMainWindowEndsTheRun()
+{
+    QFETCH(bool, upgrade);
+    test::TestEnv env;
+    env.addUser(QStringLiteral("kim"), QStringLiteral("pw"));
+    env.exec(QStringLiteral("INSERT INTO Version (verVersion, verFile1Link) VALUES (?, 'x')"),
+             {upgrade ? QStringLiteral("9.9.9") : QStringLiteral("2.1.4")});
+    if (upgrade) {
+        QFile upgrader(env.programDir() + QStringLiteral("/AutoUpgrade.exe"));
+        QVERIFY(upgrader.open(QIODevice::WriteOnly));
+        env.dialogs.answerQuestion(true);
+    }
+    Startup s(env.config());
+    s.show();
+    QWidget* board = nullptr;
+    if (!upgrade) {
+        s.main->ui()->edtID->setText(QStringLiteral("kim"));
+        s.main->ui()->edtPW->setText(QStringLiteral("pw"));
+        QTest::mouseClick(s.main->ui()->btnLogin, Qt::LeftButton);
+        s.main->ui()->PBAMaster1->trigger();
+        QCOMPARE(s.main->workWindows().size(), 1);
+        board = s.main->workWindows().first();
+        QVERIFY(board->isVisible());
+        board->findChild<QSpinBox*>(QStringLiteral("aseFontSize"))->setValue(11);
+        QTimer::singleShot(700, s.main, [&] { s.main->close(); });
+    }
+    // The run's event loop, as main() runs it; it must end by itself.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    safety.start(20000);
+    const int rc = QApplication::exec();
+    QCOMPARE(rc, 0);
+    QVERIFY(!s.main->isVisible());
+    if (upgrade) {
+        QCOMPARE(env.desktop.calls.size(), 1);
+        QCOMPARE(env.desktop.calls[0].what, QStringLiteral("start"));
+    } else {
+        // The board window closed as the user would close it: its settings file holds what was shown.
+        QVERIFY(!board->isVisible());
+        QCOMPARE(IniFile(env.programDir() + QStringLiteral("/PBAUsersetting.ini"))
+                     .readString(QStringLiteral("Font"), QStringLiteral("aseFontSize")),
+                 QStringLiteral("11"));
+    }
 }
 
 QTEST_MAIN(TestStartup)

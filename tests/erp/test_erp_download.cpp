@@ -449,6 +449,7 @@ private slots:
             QVERIFY(m_erp.setFault(fault, stock ? u"stock"_s : u"items"_s, 3000));
         auto* w = env.mainWindow();
         tarn::ErpStockRequest stockRequest(m_erp.settings(400));
+        const QString sessionId = session::SESSIONID;
         env.dialogs.answerQuestion(true);
         QElapsedTimer clock;
         clock.start();
@@ -468,7 +469,9 @@ private slots:
         } else {
             QCOMPARE(errors.size(), 1);
             QVERIFY2(errors[0].contains(errorPart), qPrintable(errors[0]));
-            QVERIFY2(!errors[0].contains(session::SESSIONID), qPrintable(errors[0]));
+            QVERIFY2(!errors[0].contains(sessionId), qPrintable(errors[0]));
+            // A session the ERP does not know is over; any other failure keeps it.
+            QCOMPARE(session::ECOUNTLOGIN_OK, fault != u"session"_s);
         }
         QCOMPARE(env.rows(u"select PROD_CD, PROD_DES, BAL_QTY, CHANGGO from ECOUNTItem"_s),
                  (QList<QVariantList>{{u"KEEP"_s, u"그대로"_s, 1.0, u"C-1"_s}}));
@@ -652,6 +655,63 @@ private slots:
         QCOMPARE(env.rows(u"select PROD_CD, BAL_QTY is null, BAL_QTY from ECOUNTItem order by PROD_CD"_s),
                  (QList<QVariantList>{{u"B-1"_s, 1, 0.0}, {u"B-2"_s, 0, 40.0}}));
         checkNoSecretAndNoLog(env);
+    }
+
+    void lostSessionLogsInAgain_data()
+    {
+        QTest::addColumn<bool>("stock");
+        QTest::newRow("item download") << false;
+        QTest::newRow("stock download") << true;
+    }
+
+    // The ERP forgets the session (it expired there): the download says so, the session is over, and the next
+    // "로그인" logs in to the ERP again instead of answering that a session is held.
+    void lostSessionLogsInAgain()
+    {
+        QFETCH(bool, stock);
+        TestEnv env;
+        env.config().erpZoneHost = m_erp.url();
+        env.config().erpHost = m_erp.url();
+        env.config().erpComCode = ErpStandin::comCode();
+        env.config().erpUserId = ErpStandin::userId();
+        env.config().erpApiCertKey = ErpStandin::apiCertKey();
+        env.applyConfig();
+        env.addUser(u"kim"_s, u"pw-1234"_s);
+        auto* w = env.mainWindow();
+        w->ui()->ckbECOUNTLogin->setChecked(true);
+        QVERIFY(env.login(u"kim"_s, u"pw-1234"_s));
+        const QString first = session::SESSIONID;
+        QCOMPARE(first.size(), 32);
+        addRow(env, u"B-2"_s, u"기존"_s, 5, u"A1"_s);
+        QVERIFY(m_erp.control({{u"clearSessions"_s, true}}));
+
+        QPushButton* download = stock ? w->ui()->Button4 : w->ui()->btnItemInsertDB;
+        env.dialogs.answerQuestion(true);
+        QTest::mouseClick(download, Qt::LeftButton);
+        const QStringList errors = env.dialogs.errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(u"이카운트 세션이 끝났습니다."_s), qPrintable(errors[0]));
+        QVERIFY(!session::ECOUNTLOGIN_OK);
+        QVERIFY(session::SESSIONID.isEmpty());
+        QCOMPARE(w->ui()->lbeEcountLoginMsg->text(), u"이카운트에 로그인 되지 않았습니다."_s);
+        QCOMPARE(env.rows(u"select PROD_CD, BAL_QTY from ECOUNTItem"_s), (QList<QVariantList>{{u"B-2"_s, 5.0}}));
+
+        // "로그인" again: a fresh ERP session, no "already logged in" message.
+        QTest::mouseClick(w->ui()->btnLogin, Qt::LeftButton);
+        QVERIFY(!env.dialogs.texts().contains(u"이미 이카운트에 로그인 되어 있습니다."_s));
+        QVERIFY(session::ECOUNTLOGIN_OK);
+        QCOMPARE(session::SESSIONID, m_erp.lastSessionId());
+        QVERIFY(session::SESSIONID != first);
+        QCOMPARE(w->ui()->lbeEcountLoginMsg->text(), u"이카운트에 로그인 되었습니다."_s);
+
+        QVERIFY(m_erp.setBalances({QJsonObject{{u"PROD_CD"_s, u"B-2"_s}, {u"BAL_QTY"_s, u"40"_s}}}));
+        env.dialogs.answerQuestion(true);
+        QTest::mouseClick(download, Qt::LeftButton);
+        QCOMPARE(env.dialogs.errors().size(), 1);   // no new error
+        if (stock)
+            QCOMPARE(env.scalar(u"select BAL_QTY from ECOUNTItem where PROD_CD = 'B-2'"_s).toDouble(), 40.0);
+        else
+            QVERIFY(itemRows(env) > 1);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
+#include "data/StatementCheck.h"
 #include "platform/DBNavigator.h"
 #include "tools/TfLogging.h"
 #include "ui_TfLogging.h"
@@ -537,7 +538,7 @@ void TestLoggingViewer::readOnlyStatements()
 {
     QFETCH(QString, sql);
     QFETCH(bool, reads);
-    QCOMPARE(TfLogging::isReadOnlyStatement(sql), reads);
+    QCOMPARE(isReadOnlyStatement(sql), reads);
 }
 
 void TestLoggingViewer::adminPasswordNeverShownOrLogged()
