@@ -1,6 +1,7 @@
 #include "board/TfPBA.h"
 
 #include "app/Session.h"
+#include "board/BoardImportPage.h"
 #include "board/BoardStatements.h"
 #include "board/BomGridFill.h"
 #include "board/ListEntry.h"
@@ -132,6 +133,7 @@ TfPBA::TfPBA(QWidget* owner)
     m_ui->lsbProductBOM->installEventFilter(this);
 
     connectEvents();
+    new BoardImportPage(this);
 
     setWindowState(windowState() | Qt::WindowMaximized);
     show();
