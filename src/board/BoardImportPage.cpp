@@ -69,11 +69,16 @@ QString failureText(const QString& where, const QString& value, const QString& r
            u"\r\n"_s + outcome;
 }
 
-// Keeps the progress bar drawn during loops that do not otherwise hand control to the event loop.
-void showProgress(QProgressBar* bar, int value)
+// Moves the progress bar in steps of half a percent: every change of value recolours the bar, which costs more
+// than a row's statements. `pump`: let the bar be drawn in loops that do not otherwise hand control to the event
+// loop (input stays queued).
+void showProgress(QProgressBar* bar, int value, bool pump)
 {
+    const int step = std::max(1, (bar->maximum() - bar->minimum()) / 200);
+    if (value != bar->maximum() && std::abs(value - bar->value()) < step)
+        return;
     bar->setValue(value);
-    if (value % 64 == 0)
+    if (pump)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -326,7 +331,7 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                 tx.commit();
                 ++written;
             }
-            u->advProgressBar->setValue(u->advProgressBar->value() + 1);
+            showProgress(u->advProgressBar, xl.recNo() + 1, false);
             xl.next();
         }
     } catch (const Error& e) {
@@ -447,7 +452,7 @@ void BoardImportPage::ExcelBOMToPBABOM()
                         true);
                 }
             }
-            u->advProgressBar->setValue(std::min(xl.recNo() + 1, u->advProgressBar->maximum()));
+            showProgress(u->advProgressBar, std::min(xl.recNo() + 1, u->advProgressBar->maximum()), false);
             xl.next();
         }
         if (board && !stopped) {
@@ -576,7 +581,7 @@ void BoardImportPage::PBAChipInputUpdate()
                                     u"이 부품은 저장하지 않았습니다. 앞의 %1건은 저장되었습니다."_s.arg(written)));
         }
         ++written;
-        showProgress(u->advProgressBar, i);
+        showProgress(u->advProgressBar, i, true);
     }
     q.close();
     if (numbers.zeroCount() > 0)
@@ -678,7 +683,7 @@ void BoardImportPage::EachBOMInput()
                   {u"P5"_s, qlonglong(numbers.whole(qty, u"%1번째 행 Q'TY"_s.arg(i + 1)))},
                   {u"P6"_s, DeletFirstEndBlack(pasteField(line, reference))},
                   {u"P7"_s, DeletFirstEndBlack(pasteField(line, remark))}});
-            showProgress(u->advProgressBar, i);
+            showProgress(u->advProgressBar, i, true);
         }
         tx.commit();
     } catch (const Error& e) {
