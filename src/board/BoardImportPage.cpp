@@ -4,7 +4,7 @@
 #include "board/BoardStatements.h"
 #include "board/ImportNumbers.h"
 #include "board/ImportStatements.h"
-#include "board/ListEntry.h"
+#include "grid/ListEntry.h"
 #include "board/TfPBA.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/WindowSettings.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -11,10 +13,14 @@ class TfPBA;
 namespace tarn {
 
 class CheckToggle;
-class PanelDrag;
+class ItemSearchPanel;
 class Query;
 class QueryModel;
 class StringGrid;
+namespace requests {
+class IssueRequestPage;
+class PurchaseRequestPage;
+} // namespace requests
 
 // The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
 // boards with its editing, the chip master and board product lists, the floating chip search panel, and the
@@ -30,6 +36,9 @@ public:
     ~TfPBA() override;
 
     Ui::TfPBA* ui() const { return m_ui.get(); }
+    // The pages "자재불출요청서" and "구매의뢰서" (the latter kept hidden).
+    requests::IssueRequestPage* issuePage() const { return m_issuePage; }
+    requests::PurchaseRequestPage* purchasePage() const { return m_purchasePage; }
     // The item list page's data grid model over FDQuery2.
     QueryModel* itemModel() const { return m_itemModel; }
 
@@ -60,6 +69,7 @@ public:
     void btnBOMtoExcelClick();
 
     // --- search panel -----------------------------------------------------------------------------------------
+    ItemSearchPanel* searchPanel() const { return m_search; }
     void Search(const QString& text);
     void btnSearchClick();
     void btnSearchApplyClick();
@@ -72,6 +82,8 @@ public:
     void aseRowHeightChange();
     // The grids that keep their column widths in the settings file, by section name.
     QList<QPair<QString, StringGrid*>> settingsGrids() const;
+    // The grids that follow the font-size and row-height spin edits.
+    QList<StringGrid*> fontGrids() const;
 
     // --- window and other controls ----------------------------------------------------------------------------
     void FormShow();
@@ -106,18 +118,23 @@ protected:
 private:
     // The second question of every delete: the logged-in user's password in a masked box.
     bool passwordConfirmed();
+    void setupSettings();
     // True when a board has the focus; otherwise tells the user and returns false.
     bool requireBoard(QString& code, QString& name);
-    void setPanelWidth(int width);
     void setupGrids();
+    void setupSearchPanel();
+    void setupRequestPages();
+    void PageControl1Change();
     void connectEvents();
 
     std::unique_ptr<Ui::TfPBA> m_ui;
     QueryModel* m_itemModel = nullptr;
     QString m_itemStatement;   // what this window last put into FDQuery2
-    PanelDrag* m_searchDrag = nullptr;
+    ItemSearchPanel* m_search = nullptr;
     CheckToggle* m_bomToggle = nullptr;
-    CheckToggle* m_searchToggle = nullptr;
+    WindowSettings m_settings;
+    requests::IssueRequestPage* m_issuePage = nullptr;
+    requests::PurchaseRequestPage* m_purchasePage = nullptr;
 };
 
 } // namespace tarn
