@@ -23,7 +23,7 @@ QList<StringGrid*> widthGrids(TfPBA* w)
 {
     Ui::TfPBA* u = w->ui();
     const RequestControls r(w);
-    return {r.astgBulChulRequest, u->stgBOM2, u->astgProducts, u->astgIpGo, u->astgChulGo, r.astgGuMaeRequest,
+    return {r.astgBulChulRequest, u->stgBOM2, u->astgProducts, w->findChild<StringGrid*>("astgIpGo"), w->findChild<StringGrid*>("astgChulGo"), r.astgGuMaeRequest,
             u->astgSearch};
 }
 
@@ -31,7 +31,7 @@ QList<StringGrid*> fontGrids(TfPBA* w)
 {
     Ui::TfPBA* u = w->ui();
     const RequestControls r(w);
-    return {r.astgBulChulRequest, u->astgProducts, u->stgBOM2, u->astgIpGo, u->astgChulGo, r.astgGuMaeRequest};
+    return {r.astgBulChulRequest, u->astgProducts, u->stgBOM2, w->findChild<StringGrid*>("astgIpGo"), w->findChild<StringGrid*>("astgChulGo"), r.astgGuMaeRequest};
 }
 
 void checkLastThirtyDays(TfPBA* w)
