@@ -204,8 +204,9 @@ void StockPage::IpChulGoMultiBOMOpen(const QStringList& codes, const QStringList
         showStock(row, text(fStock), FieldValue(q.value(i, fStock)).asFloat());
     }
     q.close();
+    // The bar's range ends at the last record; a position past it would be ignored, so it stops there full.
     if (m_progress)
-        m_progress->setValue(n);
+        m_progress->setValue(std::min(n, m_progress->maximum()));
 }
 
 void StockPage::showStock(int row, const QString& stockText, double stock)

@@ -5,6 +5,8 @@
 #include "RequestFixture.h"
 
 #include "LibreOffice.h"
+#include "grid/GridConventions.h"
+#include "platform/Formats.h"
 #include "requests/StockPage.h"
 
 #include <QLineEdit>
@@ -191,7 +193,7 @@ void TestStockWorksheets::bomLoadSumsSharedItems()
     QCOMPARE(s.cell(s.c.stock, "IC-1"), QString());
     QCOMPARE(s.cell(s.c.result, "IC-1"), QString());
     QCOMPARE(s.w->findChild<QProgressBar*>("advProgressBar")->maximum(), 2);
-    QCOMPARE(s.w->findChild<QProgressBar*>("advProgressBar")->value(), 3);
+    QCOMPARE(s.w->findChild<QProgressBar*>("advProgressBar")->value(), 2);
     QVERIFY(f.env.dialogs.shown().isEmpty());
 }
 
@@ -291,9 +293,10 @@ void TestStockWorksheets::setEntry()
     Sheet s = boardSheet(f, movement);
     QVERIFY(s.g);
     s.page->IpChulGoMultiBOMOpen({"B-1"}, {"보드1"});
-    // A blank row, then a row from the search panel below it: the board's set entry stops at the blank row.
-    s.g->setRowCount(s.g->rowCount() + 1);
+    // A row from the search panel below a blank row: the board's set entry stops at the blank row.
     addFromSearch(s, {"IC-1"});
+    s.g->insertRow(3);
+    numberRow(*s.g, 3);
     QCOMPARE(s.row("IC-1"), 4);
 
     s.setEdit()->setText(sets);
