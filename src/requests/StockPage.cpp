@@ -36,8 +36,9 @@ const QString kPerSetPicture = u"#0.###"_s;
 const QString kAskApply = u" 체크된 목록을 화면과 같이 조정하겠습니까?\r\n"_s;
 const QString kAskDelete = u"체크된 항목을 삭제 하겠습니까? "_s;
 const QString kNotFound = u"검색이 안되거나 1개 이상이 검색되었습니다. 코드를 정확히 입력하세요"_s;
-const QString kHint = u"    품목코드나 품목명을 입력한 후 엔터키를 입력하면 검색창이 나옵니다. 입고수량을 입력하고 엔터키를 "
-                      u"입력하면 DB에 자동 저장됩니다."_s;
+const QString kHint =
+    u"    품목코드나 품목명을 입력한 후 엔터키를 입력하면 검색창이 나옵니다. 입고수량을 입력하고 엔터키를 "
+    u"입력하면 DB에 자동 저장됩니다."_s;
 constexpr int kEmptyRows = 30;
 
 QString noBackslash(QString text)
@@ -242,11 +243,11 @@ void StockPage::SearchInputIpChulGo(int row, int searchRow)
     };
     const bool product = host() == Host::Product;
     const QList<Copy> copies =
-        product ? QList<Copy>{{m_cols.code, 3, false}, {m_cols.name, 4, true},   {m_cols.spec, 5, true},
-                              {m_cols.unit, 7, false}, {m_cols.vendor, 6, true}, {m_cols.price, 9, false},
+        product ? QList<Copy>{{m_cols.code, 3, false},  {m_cols.name, 4, true},   {m_cols.spec, 5, true},
+                              {m_cols.unit, 7, false},  {m_cols.vendor, 6, true}, {m_cols.price, 9, false},
                               {m_cols.stock, 11, false}}
-                : QList<Copy>{{m_cols.code, 5, false},   {m_cols.name, 2, true},  {m_cols.spec, 3, true},
-                              {m_cols.vendor, 6, true},  {m_cols.price, 7, false}, {m_cols.stock, 10, false}};
+                : QList<Copy>{{m_cols.code, 5, false},  {m_cols.name, 2, true},   {m_cols.spec, 3, true},
+                              {m_cols.vendor, 6, true}, {m_cols.price, 7, false}, {m_cols.stock, 10, false}};
     for (const Copy& c : copies)
         g.setCells(c.to, row, c.clean ? noBackslash(s.cells(c.from, searchRow)) : s.cells(c.from, searchRow));
     if (!product)
@@ -274,8 +275,8 @@ RequestPage::RowCheck StockPage::checkBooked(int row) const
 {
     if (numberIn(m_cols.booked, row))
         return std::nullopt;
-    return rowName(row, m_cols.code) + u": "_s + grid()->cells(m_cols.booked, 0) + u" \""_s
-           + grid()->cells(m_cols.booked, row) + u"\"은(는) 숫자가 아닙니다."_s;
+    return rowName(row, m_cols.code) + u": "_s + grid()->cells(m_cols.booked, 0) + u" \""_s +
+           grid()->cells(m_cols.booked, row) + u"\"은(는) 숫자가 아닙니다."_s;
 }
 
 void StockPage::showBooking(int row, double booked)
@@ -352,8 +353,8 @@ void StockPage::btnSetQtnClick()
         }
         const std::optional<double> perSet = numberIn(m_cols.perSet, r);
         if (!perSet) {
-            refused << rowName(r, m_cols.code) + u": "_s + g.cells(m_cols.perSet, 0) + u" \""_s
-                           + g.cells(m_cols.perSet, r) + u"\"은(는) 숫자가 아닙니다."_s;
+            refused << rowName(r, m_cols.code) + u": "_s + g.cells(m_cols.perSet, 0) + u" \""_s +
+                           g.cells(m_cols.perSet, r) + u"\"은(는) 숫자가 아닙니다."_s;
             continue;
         }
         // The board window books whole pieces per set.
@@ -479,8 +480,8 @@ void StockPage::btnCheckApplyClick()
     auto tell = [&] {
         if (!changed.isEmpty())
             Dialogs::message(window(), u"다른 곳에서 재고가 바뀐 항목이 있습니다. 저장된 재고에 이번 수량을 더해 "
-                                       u"저장했습니다.\r\n"_s
-                                           + changed.join(u"\r\n"_s));
+                                       u"저장했습니다.\r\n"_s +
+                                           changed.join(u"\r\n"_s));
         if (!refused.isEmpty())
             Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + refused.join(u"\r\n"_s));
     };
@@ -496,8 +497,8 @@ void StockPage::btnCheckApplyClick()
             stored = astgIpGoApply(r, written);
         } catch (const Error& e) {
             tell();
-            throw Error(name + u"의 재고를 저장하지 못했습니다.\r\n"_s + e.message() + u"\r\n앞의 "_s
-                            + QString::number(saved) + u"개 행은 저장되었고, 이 행부터는 저장되지 않았습니다."_s,
+            throw Error(name + u"의 재고를 저장하지 못했습니다.\r\n"_s + e.message() + u"\r\n앞의 "_s +
+                            QString::number(saved) + u"개 행은 저장되었고, 이 행부터는 저장되지 않았습니다."_s,
                         e.nativeCode());
         }
         if (std::isnan(stored)) {
@@ -506,8 +507,9 @@ void StockPage::btnCheckApplyClick()
         }
         ++saved;
         if (!shown || differs(*shown, stored))
-            changed << name + u": 화면의 현재고 "_s + formatFloat(kSavedPicture, shown.value_or(0)) + u", 저장된 재고 "_s
-                           + formatFloat(kSavedPicture, stored) + u" → "_s + formatFloat(kSavedPicture, written);
+            changed << name + u": 화면의 현재고 "_s + formatFloat(kSavedPicture, shown.value_or(0)) +
+                           u", 저장된 재고 "_s + formatFloat(kSavedPicture, stored) + u" → "_s +
+                           formatFloat(kSavedPicture, written);
         // Let the window breathe between rows of a long worksheet.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }

@@ -11,14 +11,14 @@ namespace tarn::requests {
 
 struct StockStatements
 {
-    QString bomSelect;       // the summed BOM lines, up to " Where "
-    QString bomCodeTerm;     // "( … = :N" + i + bomNameTerm + i + " ) OR "
+    QString bomSelect;   // the summed BOM lines, up to " Where "
+    QString bomCodeTerm; // "( … = :N" + i + bomNameTerm + i + " ) OR "
     QString bomNameTerm;
     QString bomGroupBy;
-    QString lookup;          // N1 the typed item code (product window only)
-    QString updateLine1;     // P1 the resulting stock
-    QString updateLine2;     // N1 the item code
-    QString lockStock;       // N1 the item code: the stored stock, locked until the row's transaction ends
+    QString lookup;      // N1 the typed item code (product window only)
+    QString updateLine1; // P1 the resulting stock
+    QString updateLine2; // N1 the item code
+    QString lockStock;   // N1 the item code: the stored stock, locked until the row's transaction ends
 };
 
 StockStatements stockStatements(Host host);

@@ -90,7 +90,11 @@ void addFromSearch(const Sheet& s, const QStringList& codes)
 
 void addStockChip(const BoardFixture& f, const QString& code, double price, QVariant stock)
 {
-    f.addChip({.code = code, .name = "칩\\저항", .spec = "10K\\", .price = price, .stock = std::move(stock),
+    f.addChip({.code = code,
+               .name = "칩\\저항",
+               .spec = "10K\\",
+               .price = price,
+               .stock = std::move(stock),
                .manufacturer = "YAGEO"});
 }
 
@@ -124,12 +128,13 @@ void TestStockWorksheets::layout_data()
 {
     QTest::addColumn<Movement>("movement");
     QTest::addColumn<QStringList>("headers");
-    QTest::newRow("board in") << Movement::In
-                              << QStringList{"No", "품목코드", "종류", "규격", "소요수량", "거래처", "입고가", "현재고량",
-                                             "입고수량", "최종수량", "입고금액", "보유금액", "자재위치"};
+    QTest::newRow("board in") << Movement::In << QStringList{"No",       "품목코드", "종류",     "규격",     "소요수량",
+                                                             "거래처",   "입고가",   "현재고량", "입고수량", "최종수량",
+                                                             "입고금액", "보유금액", "자재위치"};
     QTest::newRow("board out") << Movement::Out
-                               << QStringList{"No", "품목코드", "종류", "규격", "소요수량", "거래처", "입고가",
-                                              "현재고량", "출고수량", "최종수량", "출고금액", "보유금액", "자재위치"};
+                               << QStringList{"No",       "품목코드", "종류",     "규격",     "소요수량",
+                                              "거래처",   "입고가",   "현재고량", "출고수량", "최종수량",
+                                              "출고금액", "보유금액", "자재위치"};
 }
 
 void TestStockWorksheets::layout()
@@ -173,7 +178,7 @@ void TestStockWorksheets::bomLoadSumsSharedItems()
     BoardFixture f;
     addStockChip(f, "RES-1", 2.5, 100.0);
     addStockChip(f, "CAP-1", 10.0, 1200.0);
-    addStockChip(f, "IC-1", 350.0, QVariant());   // no stock recorded
+    addStockChip(f, "IC-1", 350.0, QVariant()); // no stock recorded
     f.addBoard("B-1", "보드1");
     f.addBoard("B-2", "보드2");
     f.addLine("B-1", "보드1", "RES-1", 2);
@@ -185,9 +190,8 @@ void TestStockWorksheets::bomLoadSumsSharedItems()
     s.page->IpChulGoMultiBOMOpen({"B-1", "B-2"}, {"보드1", "보드2"});
 
     QCOMPARE(s.g->rowCount(), 4);
-    QCOMPARE(rowTexts(s.g, s.row("RES-1")),
-             (QStringList{QString::number(s.row("RES-1")), "RES-1", "칩저항", "10K", "5", "YAGEO", "2.5", "100", "0",
-                          "100", "0", "250", ""}));
+    QCOMPARE(rowTexts(s.g, s.row("RES-1")), (QStringList{QString::number(s.row("RES-1")), "RES-1", "칩저항", "10K", "5",
+                                                         "YAGEO", "2.5", "100", "0", "100", "0", "250", ""}));
     QCOMPARE(s.cell(s.c.perSet, "CAP-1"), QString("1"));
     QCOMPARE(s.cell(s.c.value, "CAP-1"), QString("12,000"));
     QCOMPARE(s.cell(s.c.stock, "IC-1"), QString());
@@ -207,13 +211,21 @@ void TestStockWorksheets::booking_data()
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("logValue");
     // Price 2.5 throughout.
-    QTest::newRow("out 5 of 12") << Movement::Out << 12.0 << "5" << "7" << "12.5" << 7.0 << "7,RES-1,";
-    QTest::newRow("in 5 on 12") << Movement::In << 12.0 << "5" << "17" << "12.5" << 17.0 << "17,RES-1,";
-    QTest::newRow("out 0.75 of 12 is written, not the 11.3 shown")
-        << Movement::Out << 12.0 << "0.75" << "11.3" << "1.9" << 11.25 << "11.25,RES-1,";
-    QTest::newRow("in with separators") << Movement::In << 1200.0 << "1,000" << "2,200" << "2,500" << 2200.0
-                                        << "2200,RES-1,";
-    QTest::newRow("out below zero") << Movement::Out << 3.0 << "5" << "-2" << "12.5" << -2.0 << "-2,RES-1,";
+    QTest::newRow("out 5 of 12") << Movement::Out << 12.0 << "5"
+                                 << "7"
+                                 << "12.5" << 7.0 << "7,RES-1,";
+    QTest::newRow("in 5 on 12") << Movement::In << 12.0 << "5"
+                                << "17"
+                                << "12.5" << 17.0 << "17,RES-1,";
+    QTest::newRow("out 0.75 of 12 is written, not the 11.3 shown") << Movement::Out << 12.0 << "0.75"
+                                                                   << "11.3"
+                                                                   << "1.9" << 11.25 << "11.25,RES-1,";
+    QTest::newRow("in with separators") << Movement::In << 1200.0 << "1,000"
+                                        << "2,200"
+                                        << "2,500" << 2200.0 << "2200,RES-1,";
+    QTest::newRow("out below zero") << Movement::Out << 3.0 << "5"
+                                    << "-2"
+                                    << "12.5" << -2.0 << "-2,RES-1,";
 }
 
 void TestStockWorksheets::booking()
@@ -243,7 +255,7 @@ void TestStockWorksheets::booking()
     s.press("CheckApply");
     QCOMPARE(f.env.dialogs.texts(), QStringList{" 체크된 목록을 화면과 같이 조정하겠습니까?\r\n"});
     QCOMPARE(boardStock(f, "RES-1"), stored);
-    QCOMPARE(boardStock(f, "CAP-1"), 50.0);   // not ticked, never written
+    QCOMPARE(boardStock(f, "CAP-1"), 50.0); // not ticked, never written
     const auto logs = f.logsAfter(0);
     QCOMPARE(logs.size(), 1);
     QCOMPARE(logs[0].first, kBoardUpdate);
@@ -269,12 +281,12 @@ void TestStockWorksheets::setEntry_data()
 {
     QTest::addColumn<Movement>("movement");
     QTest::addColumn<QString>("sets");
-    QTest::addColumn<QStringList>("booked");   // RES-1 (2 per set, stock 12), CAP-1 (1 per set, stock 1,500)
+    QTest::addColumn<QStringList>("booked"); // RES-1 (2 per set, stock 12), CAP-1 (1 per set, stock 1,500)
     QTest::addColumn<QStringList>("results");
     QTest::newRow("out 3 sets") << Movement::Out << "3" << QStringList{"6", "3"} << QStringList{"6", "1,497"};
     QTest::newRow("in 3 sets") << Movement::In << "3" << QStringList{"6", "3"} << QStringList{"18", "1,503"};
-    QTest::newRow("empty box books nothing") << Movement::Out << "" << QStringList{"0", "0"}
-                                             << QStringList{"12", "1,500"};
+    QTest::newRow("empty box books nothing")
+        << Movement::Out << "" << QStringList{"0", "0"} << QStringList{"12", "1,500"};
 }
 
 void TestStockWorksheets::setEntry()
@@ -395,7 +407,7 @@ void TestStockWorksheets::bookingMadeMeanwhileOnAnotherConnection()
 
     f.env.dialogs.answerQuestion(true);
     s.press("CheckApply");
-    QCOMPARE(boardStock(f, "RES-1"), 120.0);   // 100 + 30 − 10: the other booking is kept
+    QCOMPARE(boardStock(f, "RES-1"), 120.0); // 100 + 30 − 10: the other booking is kept
     QCOMPARE(boardStock(f, "CAP-1"), 15.0);
     QCOMPARE(s.cell(s.c.stock, "RES-1"), QString("120"));
     QCOMPARE(s.cell(s.c.result, "RES-1"), QString("120"));
@@ -415,12 +427,12 @@ void TestStockWorksheets::valueBehindTheTextSurvivesSorting()
     Sheet s = boardSheet(f, Movement::Out);
     QVERIFY(s.g);
     addFromSearch(s, {"B-CHIP", "A-CHIP"});
-    s.g->setRowCount(3);   // no blank rows to sort among
+    s.g->setRowCount(3); // no blank rows to sort among
     s.book("B-CHIP", "0.75");
     QCOMPARE(s.cell(s.c.result, "B-CHIP"), QString("11.3"));
     QCOMPARE(s.row("B-CHIP"), 1);
 
-    emit s.g->headerClicked(s.c.code);   // ascending by code
+    emit s.g->headerClicked(s.c.code); // ascending by code
     QCOMPARE(s.row("B-CHIP"), 2);
     QVERIFY(s.g->getCheckBoxState(0, 2));
     QVERIFY(!s.g->getCheckBoxState(0, 1));
@@ -506,8 +518,9 @@ void TestStockWorksheets::failingUpdateInTheMiddle()
     BoardFixture f;
     for (const QString code : {"RES-1", "BAD-2", "CAP-3"})
         addStockChip(f, code, 1.0, 10.0);
-    f.env.exec("CREATE TRIGGER refuse_bad BEFORE UPDATE ON PBAChip FOR EACH ROW "
-               "BEGIN IF NEW.pbaCode = 'BAD-2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'locked item'; END IF; END");
+    f.env.exec(
+        "CREATE TRIGGER refuse_bad BEFORE UPDATE ON PBAChip FOR EACH ROW "
+        "BEGIN IF NEW.pbaCode = 'BAD-2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'locked item'; END IF; END");
     Sheet s = boardSheet(f, Movement::In);
     QVERIFY(s.g);
     addFromSearch(s, {"RES-1", "BAD-2", "CAP-3"});
@@ -521,7 +534,8 @@ void TestStockWorksheets::failingUpdateInTheMiddle()
     QCOMPARE(f.logCount(), 1);
     const QStringList errors = f.env.dialogs.errors();
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].contains("BAD-2") && errors[0].contains("locked item") && errors[0].contains("앞의 1개 행은 저장"),
+    QVERIFY2(errors[0].contains("BAD-2") && errors[0].contains("locked item") &&
+                 errors[0].contains("앞의 1개 행은 저장"),
              qPrintable(errors[0]));
     // The saved row shows its new stock; the others still show their bookings, ready for another try.
     QCOMPARE(s.cell(s.c.booked, "RES-1"), QString("0"));
@@ -580,10 +594,10 @@ void TestStockWorksheets::exportReadBack()
     QFile in(csv);
     QVERIFY(in.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.value(0).trimmed(), QString("No,품목코드,종류,규격,소요수량,거래처,입고가,현재고량,출고수량,최종수량,"
-                                               "출고금액,보유금액,자재위치"));
-    QCOMPARE(lines.value(1).trimmed(),
-             QString("1,RES-1,칩저항,10K,,YAGEO,2.5,1200,0.75,\"1,199.3\",1.9,\"2,998.1\","));
+    QCOMPARE(lines.value(0).trimmed(),
+             QString("No,품목코드,종류,규격,소요수량,거래처,입고가,현재고량,출고수량,최종수량,"
+                     "출고금액,보유금액,자재위치"));
+    QCOMPARE(lines.value(1).trimmed(), QString("1,RES-1,칩저항,10K,,YAGEO,2.5,1200,0.75,\"1,199.3\",1.9,\"2,998.1\","));
     QCOMPARE(lines.size(), 30);
 }
 
