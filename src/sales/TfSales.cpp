@@ -118,6 +118,8 @@ TfSales::TfSales(QWidget* owner)
     QSplitter* splitter = m_ui->Splitter1;
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
+    // The pages' button strips may be squeezed on a small screen rather than the list narrowed.
+    m_ui->PageControl1->setMinimumWidth(200);
     m_ui->splitterPoly->setStretchFactor(0, 1);
     m_ui->splitterPoly->setStretchFactor(1, 1);
 

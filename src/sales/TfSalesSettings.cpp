@@ -50,6 +50,9 @@ void TfSales::UserInIOpen(const QString& path)
     // Setting the spin edits runs their change handlers.
     m_ui->aseFontSize->setValue(strToIntDef(ini.readString(u"Font"_s, u"aseFontSize"_s, u"7"_s), 7));
     m_ui->aseRowHeight->setValue(strToIntDef(ini.readString(u"Font"_s, u"aseRowHeight"_s, u"19"_s), 19));
+    // …but not when the value stays the same, and the grids must follow it from the start.
+    aseFontSizeChange();
+    aseRowHeightChange();
 
     const QString order = ini.readString(u"ItemList"_s, u"OrderBy"_s, u"1"_s).trimmed();
     const bool ascending = order != u"0"_s && order.compare(u"false"_s, Qt::CaseInsensitive) != 0;
@@ -63,7 +66,7 @@ void TfSales::UserInIOpen(const QString& path)
     m_ui->edtTerms->setValue(10);
 
     // A damaged count must not run far past the names the file holds.
-    const int stored = int(ini.keys(kPresets).size());
+    const int stored = int(ini.keys(kPresets).size()) - (ini.valueExists(kPresets, u"ItemCnt"_s) ? 1 : 0);
     const int count = std::clamp(ini.readInteger(kPresets, u"ItemCnt"_s, 0), 0, stored);
     QComboBox* box = m_ui->cbbProducts;
     const QSignalBlocker block(box);
