@@ -1122,9 +1122,18 @@ void TfSales::CreateComsTable()
     Logging(q, QString());
 }
 
+void TfSales::ensureComsTable()
+{
+    Query q(this);
+    q.add(u"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'Coms'"_s);
+    if (countOf(q) == 0)
+        CreateComsTable();
+}
+
 void TfSales::LoadDataFromComsToDBGrid(QTableView* grid, Query* query)
 {
     WaitCursor wait;
+    ensureComsTable();
     query->close();
     query->clear();
     query->add(sales::kComsLoad);
@@ -1167,6 +1176,7 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
                                        u"ComSearch"_s,  u"ComGroup2"_s};
     DataModule::instance()->ensureOpen();
     WaitCursor wait;
+    ensureComsTable();
     Query find(this), write(this);
     progressStart(xl->recordCount());
     int written = 0, skipped = 0;

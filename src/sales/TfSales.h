@@ -124,6 +124,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The companies table is made on first use, so "열기" and "DB에 넣기" work on a new database.
+    void ensureComsTable();
     void setupGrids();
     void setupChart();
     void connectEvents();
