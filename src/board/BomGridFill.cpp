@@ -98,17 +98,4 @@ void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int s
         bom.setCells(to, bomRow, search.cells(from, searchRow));
 }
 
-int appendCheckedSearchRows(StringGrid& bom, const StringGrid& search)
-{
-    int appended = 0;
-    for (int r = 1; r < search.rowCount(); ++r) {
-        if (!search.getCheckBoxState(0, r))
-            continue;
-        const int row = appendNumberedRow(bom, true);
-        SearchInputBOM(bom, row, search, r);
-        ++appended;
-    }
-    return appended;
-}
-
 } // namespace tarn::board

@@ -53,8 +53,5 @@ void fillSearchGrid(StringGrid& grid, const Query& query);
 
 // Copies the fields of one search row into a BOM row (no quantity, reference or remark).
 void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow);
-// Appends every checked search row, top to bottom, to the BOM grid as a numbered, checked row. Returns how
-// many rows were appended.
-int appendCheckedSearchRows(StringGrid& bom, const StringGrid& search);
 
 } // namespace tarn::board

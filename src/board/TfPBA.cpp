@@ -1,16 +1,16 @@
 #include "board/TfPBA.h"
 
-#include "app/Session.h"
+#include "app/PasswordPrompt.h"
 #include "board/BoardStatements.h"
 #include "board/BomGridFill.h"
-#include "board/ListEntry.h"
-#include "board/PanelDrag.h"
+#include "board/ItemSearchPanel.h"
 #include "board/SelectedBoards.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
 #include "grid/GridConventions.h"
+#include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
 #include "platform/DBNavigator.h"
 #include "platform/Dialogs.h"
@@ -18,6 +18,7 @@
 #include "platform/Formats.h"
 #include "platform/Guard.h"
 #include "platform/Paths.h"
+#include "platform/ProgressColours.h"
 #include "requests/GridExport.h"
 
 #include "ui_TfPBA.h"
@@ -25,7 +26,6 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -41,7 +41,6 @@ namespace {
 const QString kOrderHintCode = u"Code정렬"_s;
 const QString kOrderHintName = u"제품정렬"_s;
 const QString kAskApply = u" 체크된 목록을 화면과 같이 조정하겠습니까?\r\n"_s;
-const QString kWrongPassword = u"패스워드가 맞지 않습니다."_s;
 const QString kNoBoard = u"선택된 PBA가 없습니다."_s;
 const QString kDownArrow = u"▼"_s;
 
@@ -62,30 +61,6 @@ private:
 };
 
 QString like(const QString& text) { return u"%"_s + text + u"%"_s; }
-
-// The progress bar's colour changes at 70 % and 90 % of its range.
-void colourProgress(QProgressBar* bar, int value)
-{
-    const int span = std::max(1, bar->maximum() - bar->minimum());
-    const int percent = (value - bar->minimum()) * 100 / span;
-    const char* colour = percent >= 90 ? "#e03030" : percent >= 70 ? "#e8c800" : "#30c030";
-    bar->setStyleSheet(u"QProgressBar::chunk { background-color: "_s + QLatin1String(colour) + u"; }"_s);
-}
-
-bool isListNavigationKey(const QKeyEvent* key)
-{
-    switch (key->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Space: return true;
-    case Qt::Key_A: return key->modifiers() & Qt::ControlModifier;
-    default: return false;
-    }
-}
 
 } // namespace
 
@@ -115,18 +90,9 @@ TfPBA::TfPBA(QWidget* owner)
     m_ui->btnBOMRefresh->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     m_ui->btnBOMDel->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
 
-    m_ui->edtSearchSetQtn->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*"_s), this));
-
-    colourProgress(m_ui->advProgressBar, m_ui->advProgressBar->value());
-    connect(m_ui->advProgressBar, &QProgressBar::valueChanged, this,
-            [this](int value) { colourProgress(m_ui->advProgressBar, value); });
-
-    // The search panel floats over the pages and is dragged by its title strip or across its grid.
-    m_ui->pnlSearch->hide();
-    m_ui->pnlSearch->resize(1500, 600);
-    m_searchDrag = new PanelDrag(m_ui->pnlSearch);
-    m_searchDrag->addTitle(m_ui->pnlSearchTitle);
-    m_searchDrag->addBusyArea(m_ui->astgSearch->viewport());
+    useProgressLevelColours(m_ui->advProgressBar);
+    setupSearchPanel();
+    setupSettings();
 
     m_ui->tabBOM->installEventFilter(this);
     m_ui->lsbProductBOM->installEventFilter(this);
@@ -155,9 +121,7 @@ void TfPBA::setupGrids()
     useBoardBomLook(*bom);
     bom->setEditable(true);
 
-    StringGrid* search = m_ui->astgSearch;
-    search->setColCount(17);
-    search->setEditable(false);
+    m_ui->astgSearch->setColCount(17);
 
     // The request and stock grids get their columns with their pages; until then they keep a small default.
     for (StringGrid* g : {m_ui->astgBulChulRequest, m_ui->astgProducts, m_ui->astgIpGo, m_ui->astgChulGo,
@@ -169,7 +133,37 @@ void TfPBA::setupGrids()
         enableHeaderSort(*g, Grid_Sort_flg);
 
     m_bomToggle = new CheckToggle(m_ui->btnBOMCheck, bom, 0, m_ui->lbeBulChulCheckCnt);
-    m_searchToggle = new CheckToggle(m_ui->SpeedButton4, search, 0, m_ui->lbeBulChulCheckCnt);
+}
+
+void TfPBA::setupSearchPanel()
+{
+    Ui::TfPBA* u = m_ui.get();
+    SearchPanelVariant chips;
+    chips.checkColumn = 0;
+    chips.clearOnClose = true;
+    chips.initialSize = QSize(1500, 600);
+    chips.prepareSearch = [](Query& q, const QString& text) {
+        q.add(board::chipSearchStatement(!text.isEmpty()));
+        if (!text.isEmpty())
+            for (const QString& p : {u"P1"_s, u"P2"_s, u"P3"_s})
+                q.paramByName(p).setText(like(text));
+    };
+    chips.fillGrid = board::fillSearchGrid;
+    chips.copyToBom = board::SearchInputBOM;
+    m_search = new ItemSearchPanel(this,
+                                   {.panel = u->pnlSearch,
+                                    .title = u->pnlSearchTitle,
+                                    .checkToggle = u->SpeedButton4,
+                                    .searchText = u->edtSearchItem,
+                                    .search = u->btnSearch,
+                                    .setQuantity = u->edtSearchSetQtn,
+                                    .apply = u->btnSearchApply,
+                                    .close = u->btnSearchClose,
+                                    .grid = u->astgSearch,
+                                    .pages = u->PageControl1,
+                                    .checkCounter = u->lbeBulChulCheckCnt},
+                                   std::move(chips));
+    m_search->setBomTarget(u->tabBOM, u->stgBOM2);
 }
 
 void TfPBA::connectEvents()
@@ -195,10 +189,6 @@ void TfPBA::connectEvents()
     onEvent(u->edtProductsSearch, &QLineEdit::returnPressed, this, &TfPBA::edtProductsSearchKeyPress);
     onEvent(u->btnProductsSearch, &QPushButton::clicked, this, &TfPBA::btnProductsSearchClick);
 
-    onEvent(u->edtSearchItem, &QLineEdit::returnPressed, this, &TfPBA::btnSearchClick);
-    onEvent(u->btnSearch, &QPushButton::clicked, this, &TfPBA::btnSearchClick);
-    onEvent(u->btnSearchApply, &QPushButton::clicked, this, &TfPBA::btnSearchApplyClick);
-    onEvent(u->btnSearchClose, &QPushButton::clicked, this, &TfPBA::btnSearchCloseClick);
     onEvent(u->btnStop, &QPushButton::clicked, this, &TfPBA::btnStopClick);
 
     onEvent(u->aseFontSize, &QSpinBox::valueChanged, this, &TfPBA::aseFontSizeChange);
@@ -235,7 +225,7 @@ bool TfPBA::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_ui->lsbProductBOM && event->type() == QEvent::KeyRelease) {
         // Moving through the list with the keyboard selects as a click does.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() && isListNavigationKey(key))
+        if (!key->isAutoRepeat() && isListNavigationKey(*key))
             guard(this, [this] { lsbProductBOMClick(); });
     }
     return QWidget::eventFilter(watched, event);
@@ -253,7 +243,7 @@ void TfPBA::FormShow()
     }
     clearBomGrid();
     m_ui->PageControl1->setCurrentWidget(m_ui->tabBOM);
-    m_ui->pnlSearch->move(m_ui->pnlSearch->x(), 150);
+    m_search->placeAtTop(150);
     aseFontSizeChange();
     aseRowHeightChange();
     if (listFailure)
@@ -328,16 +318,7 @@ void TfPBA::btnProductsOrderByClick()
 
 void TfPBA::lsbProductBOMClick()
 {
-    board::CodeList.clear();
-    board::NameList.clear();
-    const QListWidget* list = m_ui->lsbProductBOM;
-    for (int i = 0; i < list->count(); ++i) {
-        const QListWidgetItem* item = list->item(i);
-        if (!item->isSelected())
-            continue;
-        board::CodeList << listEntryCode(item->text());
-        board::NameList << listEntryName(item->text());
-    }
+    readSelectedEntries(*m_ui->lsbProductBOM, board::CodeList, board::NameList);
     QWidget* page = m_ui->PageControl1->currentWidget();
     if (page == m_ui->tabBOM)
         PBAMultiBOMOpen(board::CodeList, board::NameList);
@@ -347,14 +328,7 @@ void TfPBA::lsbProductBOMClick()
 
 bool TfPBA::selectedBoard(QString& code, QString& name) const
 {
-    // The entry last clicked, as long as it is still selected: a board the user has deselected is not the one
-    // a save or a delete should go to.
-    const QListWidgetItem* item = m_ui->lsbProductBOM->currentItem();
-    if (!item || !item->isSelected())
-        return false;
-    code = listEntryCode(item->text());
-    name = listEntryName(item->text());
-    return true;
+    return focusedEntry(*m_ui->lsbProductBOM, code, name);
 }
 
 bool TfPBA::requireBoard(QString& code, QString& name)
@@ -623,12 +597,7 @@ void TfPBA::stgBOM2KeyPress(int col, int row)
 
 bool TfPBA::passwordConfirmed()
 {
-    const QString typed = Dialogs::inputBox(this, u" 패스워드입력"_s, u"password"_s, QString(), true);
-    if (typed != session::DBPW) {
-        Dialogs::message(this, kWrongPassword);
-        return false;
-    }
-    return true;
+    return confirmLoginPassword(this, u" 패스워드입력"_s, u"password"_s);
 }
 
 void TfPBA::btnBOMItemDelClick()
@@ -689,9 +658,7 @@ void TfPBA::btnBOMDelClick()
 
 void TfPBA::btnBOMItemAddClick()
 {
-    m_ui->pnlSearch->show();
-    m_ui->pnlSearch->raise();
-    m_ui->edtSearchItem->setFocus();
+    m_search->showPanel();
 }
 
 void TfPBA::btnBOMUnCheckClick()
@@ -710,39 +677,24 @@ void TfPBA::btnBOMtoExcelClick()
 
 void TfPBA::Search(const QString& text)
 {
-    WaitCursor wait;
-    Query& q = *DataModule::instance()->fdqSearch;
-    q.close();
-    q.clear();
-    q.add(board::chipSearchStatement(!text.isEmpty()));
-    if (!text.isEmpty()) {
-        q.paramByName(u"P1"_s).setText(like(text));
-        q.paramByName(u"P2"_s).setText(like(text));
-        q.paramByName(u"P3"_s).setText(like(text));
-    }
-    q.open();
-    board::fillSearchGrid(*m_ui->astgSearch, q);
+    m_search->search(text);
 }
 
 void TfPBA::btnSearchClick()
 {
-    Search(m_ui->edtSearchItem->text());
+    m_search->search(m_ui->edtSearchItem->text());
 }
 
 void TfPBA::btnSearchApplyClick()
 {
-    QWidget* page = m_ui->PageControl1->currentWidget();
-    if (page == m_ui->tabBOM) {
-        m_ui->stgBOM2->finishEditing();
-        board::appendCheckedSearchRows(*m_ui->stgBOM2, *m_ui->astgSearch);
-    }
-    // The request and stock pages take the checked rows with their own rules; every other page ignores them.
+    // The request and stock pages take the checked rows with their own rules once they register; every other
+    // page ignores them.
+    m_search->apply();
 }
 
 void TfPBA::btnSearchCloseClick()
 {
-    m_ui->astgSearch->clear();
-    m_ui->pnlSearch->hide();
+    m_search->close();
 }
 
 } // namespace tarn

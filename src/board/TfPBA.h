@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/WindowSettings.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -11,7 +13,7 @@ class TfPBA;
 namespace tarn {
 
 class CheckToggle;
-class PanelDrag;
+class ItemSearchPanel;
 class Query;
 class QueryModel;
 class StringGrid;
@@ -60,6 +62,7 @@ public:
     void btnBOMtoExcelClick();
 
     // --- search panel -----------------------------------------------------------------------------------------
+    ItemSearchPanel* searchPanel() const { return m_search; }
     void Search(const QString& text);
     void btnSearchClick();
     void btnSearchApplyClick();
@@ -72,6 +75,8 @@ public:
     void aseRowHeightChange();
     // The grids that keep their column widths in the settings file, by section name.
     QList<QPair<QString, StringGrid*>> settingsGrids() const;
+    // The grids that follow the font-size and row-height spin edits.
+    QList<StringGrid*> fontGrids() const;
 
     // --- window and other controls ----------------------------------------------------------------------------
     void FormShow();
@@ -106,18 +111,19 @@ protected:
 private:
     // The second question of every delete: the logged-in user's password in a masked box.
     bool passwordConfirmed();
+    void setupSettings();
     // True when a board has the focus; otherwise tells the user and returns false.
     bool requireBoard(QString& code, QString& name);
-    void setPanelWidth(int width);
     void setupGrids();
+    void setupSearchPanel();
     void connectEvents();
 
     std::unique_ptr<Ui::TfPBA> m_ui;
     QueryModel* m_itemModel = nullptr;
     QString m_itemStatement;   // what this window last put into FDQuery2
-    PanelDrag* m_searchDrag = nullptr;
+    ItemSearchPanel* m_search = nullptr;
     CheckToggle* m_bomToggle = nullptr;
-    CheckToggle* m_searchToggle = nullptr;
+    WindowSettings m_settings;
 };
 
 } // namespace tarn

@@ -2,8 +2,7 @@
 #include "board/TfPBA.h"
 
 #include "grid/StringGrid.h"
-#include "platform/Formats.h"
-#include "platform/IniFile.h"
+#include "settings/WindowSettings.h"
 
 #include "ui_TfPBA.h"
 
@@ -13,15 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace tarn {
 
-namespace {
-
-constexpr int kDefaultPanelWidth = 250;
-constexpr int kDefaultColWidth = 100;
-// Dates go to the file as the program shows them everywhere.
-const QString kDateFormat = u"yyyy-MM-dd"_s;
-
-} // namespace
-
 QList<QPair<QString, StringGrid*>> TfPBA::settingsGrids() const
 {
     return {{u"astgBulChulRequest"_s, m_ui->astgBulChulRequest}, {u"stgBOM2"_s, m_ui->stgBOM2},
@@ -30,37 +20,30 @@ QList<QPair<QString, StringGrid*>> TfPBA::settingsGrids() const
             {u"astgSearch"_s, m_ui->astgSearch}};
 }
 
-void TfPBA::setPanelWidth(int width)
+void TfPBA::setupSettings()
 {
-    QSplitter* splitter = m_ui->Splitter1;
-    if (layout())
-        layout()->activate();
-    const int total = splitter->width() - splitter->handleWidth();
-    width = std::clamp(width, 0, std::max(0, total - 1));
-    splitter->setSizes({width, std::max(1, total - width)});
+    Ui::TfPBA* u = m_ui.get();
+    WindowSettings& s = m_settings;
+    s.bindPanelWidth(u"ItemList"_s, u"Splitter1"_s, u->Splitter1, 250);
+    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, u->cbbGuMeaAsker, u"요청인"_s);
+    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataFrom"_s, u->dtpFrom);
+    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataTo"_s, u->dtpTo);
+    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, u->cbbGuMeaRequested, u"구매담당"_s);
+    s.bindComboText(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, u->cbbGuMeaCompleted, u"전체"_s);
+    s.bindText(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, u->cbbBulChulAsker, u"신청인"_s);
+    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataFrom"_s, u->dtpBulChulFrom);
+    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataTo"_s, u->dtpBulChulTo);
+    s.bindText(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, u->cbbBulChulRequested, u"불출담당"_s);
+    s.bindComboText(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, u->cbbBulChulCompleted, u"전체"_s);
+    s.bindSpinText(u"Font"_s, u"aseFontSize"_s, u->aseFontSize, 7);
+    s.bindSpinText(u"Font"_s, u"aseRowHeight"_s, u->aseRowHeight, 19);
+    for (const auto& [section, grid] : settingsGrids())
+        s.bindColumnWidths(section, grid);
 }
 
 void TfPBA::UserInIOpen(const QString& path)
 {
-    const IniFile ini(path);
-
-    setPanelWidth(ini.readInteger(u"ItemList"_s, u"Splitter1"_s, kDefaultPanelWidth));
-
-    m_ui->cbbGuMeaAsker->setText(ini.readString(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, u"요청인"_s));
-    m_ui->cbbGuMeaRequested->setText(ini.readString(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, u"구매담당"_s));
-    m_ui->cbbGuMeaCompleted->setCurrentText(ini.readString(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, u"전체"_s));
-    m_ui->cbbBulChulAsker->setText(ini.readString(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, u"신청인"_s));
-    m_ui->cbbBulChulRequested->setText(ini.readString(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, u"불출담당"_s));
-    m_ui->cbbBulChulCompleted->setCurrentText(
-        ini.readString(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, u"전체"_s));
-
-    // Setting the spin edits runs their change handlers.
-    m_ui->aseFontSize->setValue(strToIntDef(ini.readString(u"Font"_s, u"aseFontSize"_s, u"7"_s), 7));
-    m_ui->aseRowHeight->setValue(strToIntDef(ini.readString(u"Font"_s, u"aseRowHeight"_s, u"19"_s), 19));
-
-    for (const auto& [section, grid] : settingsGrids())
-        for (int c = 0; c < grid->colCount(); ++c)
-            grid->setColWidth(c, ini.readInteger(section, QString::number(c), kDefaultColWidth));
+    m_settings.read(path);
 
     // The request periods always start as the last 30 days, whatever the file holds.
     const QDate today = QDate::currentDate();
@@ -74,50 +57,23 @@ void TfPBA::UserInIOpen(const QString& path)
 
 void TfPBA::UserInIMaker(const QString& path)
 {
-    IniFile ini(path);
+    m_settings.write(path);
+}
 
-    ini.writeInteger(u"ItemList"_s, u"Splitter1"_s, m_ui->Panel23->width());
-
-    ini.writeString(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, m_ui->cbbGuMeaAsker->text());
-    ini.writeString(u"GuMaeRequest"_s, u"dtpDataFrom"_s, m_ui->dtpFrom->date().toString(kDateFormat));
-    ini.writeString(u"GuMaeRequest"_s, u"dtpDataTo"_s, m_ui->dtpTo->date().toString(kDateFormat));
-    ini.writeString(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, m_ui->cbbGuMeaRequested->text());
-    ini.writeString(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, m_ui->cbbGuMeaCompleted->currentText());
-    ini.writeString(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, m_ui->cbbBulChulAsker->text());
-    ini.writeString(u"BulChulRequest"_s, u"dtpDataFrom"_s, m_ui->dtpBulChulFrom->date().toString(kDateFormat));
-    ini.writeString(u"BulChulRequest"_s, u"dtpDataTo"_s, m_ui->dtpBulChulTo->date().toString(kDateFormat));
-    ini.writeString(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, m_ui->cbbBulChulRequested->text());
-    ini.writeString(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, m_ui->cbbBulChulCompleted->currentText());
-
-    ini.writeString(u"Font"_s, u"aseFontSize"_s, m_ui->aseFontSize->text());
-    ini.writeString(u"Font"_s, u"aseRowHeight"_s, m_ui->aseRowHeight->text());
-
-    for (const auto& [section, grid] : settingsGrids())
-        for (int c = 0; c < grid->colCount(); ++c)
-            ini.writeInteger(section, QString::number(c), grid->colWidth(c));
-
-    ini.updateFile();
+QList<StringGrid*> TfPBA::fontGrids() const
+{
+    return {m_ui->astgBulChulRequest, m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo, m_ui->astgChulGo,
+            m_ui->astgGuMaeRequest};
 }
 
 void TfPBA::aseFontSizeChange()
 {
-    const int size = m_ui->aseFontSize->value();
-    for (StringGrid* g : {m_ui->astgBulChulRequest, m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo,
-                          m_ui->astgChulGo, m_ui->astgGuMaeRequest})
-        g->setFontSize(size);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ui->edtBOMSearch, m_ui->lsbProductBOM}) {
-        QFont f = w->font();
-        f.setPointSize(size);
-        w->setFont(f);
-    }
+    applyGridFontSize(fontGrids(), {m_ui->edtBOMSearch, m_ui->lsbProductBOM}, m_ui->aseFontSize->value());
 }
 
 void TfPBA::aseRowHeightChange()
 {
-    const int height = m_ui->aseRowHeight->value();
-    for (StringGrid* g : {m_ui->astgBulChulRequest, m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo,
-                          m_ui->astgChulGo, m_ui->astgGuMaeRequest})
-        g->setDefaultRowHeight(height);
+    applyGridRowHeight(fontGrids(), m_ui->aseRowHeight->value());
 }
 
 } // namespace tarn

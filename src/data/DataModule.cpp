@@ -106,6 +106,11 @@ void DataModule::ensureOpen()
     QSqlDatabase db = FDCon();
     if (db.isOpen())
         return;
+    if (m_txDepth > 0) {
+        // A new connection would run the rest outside the transaction the server has already dropped.
+        m_txRollbackOnly = true;
+        throw Error(QStringLiteral("데이터베이스 연결이 끊어져 작업이 취소되었습니다."), 2013);
+    }
     DatabaseSettings s = m_settings;
     if (m_beforeConnect)
         m_beforeConnect(s);
@@ -137,6 +142,8 @@ void DataModule::ensureOpen()
 
 void DataModule::closeConnection()
 {
+    if (m_txDepth > 0)
+        m_txRollbackOnly = true;
     m_prepared.clear();
     QSqlDatabase db = FDCon();
     if (!db.isOpen())
@@ -243,6 +250,89 @@ DataModule::Result DataModule::run(const QString& statement, const std::vector<Q
     }
     q->finish(); // frees the server's result, keeps the prepared statement
     return r;
+}
+
+void DataModule::beginTransaction()
+{
+    if (m_txDepth > 0) {
+        ++m_txDepth;
+        return;
+    }
+    ensureOpen();
+    QSqlDatabase db = FDCon();
+    if (!db.transaction())
+        throwFailure(db.lastError());
+    m_txDepth = 1;
+    m_txRollbackOnly = false;
+}
+
+void DataModule::commitTransaction()
+{
+    if (m_txDepth <= 0)
+        throw Error(QStringLiteral("commit without a transaction"));
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        return;
+    }
+    if (m_txRollbackOnly || !isConnected()) {
+        rollbackTransaction();
+        throw Error(QStringLiteral("작업 중 오류가 있어 저장하지 않았습니다."));
+    }
+    QSqlDatabase db = FDCon();
+    if (!db.commit()) {
+        const QSqlError e = db.lastError();
+        m_txDepth = 0;
+        // Whatever the server kept of it is not ours to keep: drop it before reporting.
+        if (db.isOpen())
+            db.rollback();
+        throwFailure(e);
+    }
+    m_txDepth = 0;
+}
+
+void DataModule::rollbackTransaction()
+{
+    if (m_txDepth <= 0)
+        return;
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        m_txRollbackOnly = true;
+        return;
+    }
+    m_txDepth = 0;
+    m_txRollbackOnly = false;
+    QSqlDatabase db = FDCon();
+    // A closed link has already lost the transaction on the server's side.
+    if (db.isOpen() && !db.rollback())
+        closeConnection();
+}
+
+Transaction::Transaction(DataModule* dm) : m_dm(dm)
+{
+    m_dm->beginTransaction();
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        m_dm->rollbackTransaction();
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        throw Error(QStringLiteral("commit of a finished transaction"));
+    m_open = false;
+    m_dm->commitTransaction();
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_dm->rollbackTransaction();
 }
 
 bool DataModule::peerHungUp() const

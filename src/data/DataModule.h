@@ -78,6 +78,15 @@ public:
     // Whether a server error number means the link is gone (the connection is closed then).
     static bool isLostConnection(int nativeCode);
 
+    // Transactions, for work that replaces a set of rows (a BOM, a block of requests) with its change-log rows:
+    // all of it or nothing. Use `Transaction` below rather than these. Nested begins join the outer transaction;
+    // a rollback anywhere inside makes the whole one roll back. While a transaction is open, a lost connection is
+    // not reopened behind its back: the next statement fails, and so does the commit.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return m_txDepth > 0; }
+
 private:
     void tmrDBStateTimer();
     bool peerHungUp() const;
@@ -86,9 +95,36 @@ private:
 
     DatabaseSettings m_settings;
     QString m_connectionName;
+    int m_txDepth = 0;
+    bool m_txRollbackOnly = false; // an inner level rolled back, or the link was lost inside
+
     std::function<void(DatabaseSettings&)> m_beforeConnect;
     // prepared statements by their text, for as long as the connection lasts
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+};
+
+// One transaction on the data module's connection, rolled back unless commit() is reached: an exception (a
+// failed statement), an early return or a stop leaves the database as it was before.
+//
+//     Transaction tx(dm);
+//     ... statements and their Logging ...
+//     if (stopped) { tx.rollback(); return; }
+//     tx.commit();
+class Transaction
+{
+public:
+    explicit Transaction(DataModule* dm);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+    bool isOpen() const { return m_open; }
+
+private:
+    DataModule* m_dm;
+    bool m_open = false;
 };
 
 } // namespace tarn

@@ -2,9 +2,9 @@
 
 #include <QStringList>
 
-// The entries selected in the product window's list or the sales window's list, rebuilt on every click in
-// either: codes and names of all selected entries in list order. The two windows share this one pair, so a
-// click in one changes what the other's reloads and bulk saves use.
+// The products selected in the product window's list or in the sales window's list, rebuilt on every click in
+// either (readSelectedEntries): codes and names of all selected entries in list order. The two windows share
+// this one pair, so a click in either list changes what the other's BOM reloads use. They outlive the windows.
 namespace tarn::product {
 
 inline QStringList CodeList;

@@ -1,18 +1,20 @@
 #include "sales/TfSales.h"
 
 #include "app/Delay.h"
+#include "app/PasswordPrompt.h"
 #include "app/Session.h"
-#include "board/ListEntry.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
+#include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Formats.h"
 #include "platform/Guard.h"
 #include "platform/Paths.h"
+#include "platform/ProgressColours.h"
 #include "platform/SheetReader.h"
 #include "product/SelectedProducts.h"
 #include "sales/CostRollUp.h"
@@ -49,7 +51,6 @@ const QString kOrderHintCode = u"Code정렬"_s;
 const QString kOrderHintName = u"제품정렬"_s;
 const QString kNoItem = u"선택된 아이템이 없습니다."_s;
 const QString kNoPriceItem = u"선택된 제품item이 없습니다."_s;
-const QString kWrongPassword = u"패스워드가 맞지 않습니다."_s;
 const QString kPriceSheet = u"종합단가"_s;
 const QString kComsSheet = u"거래처등록"_s;
 // The price sheet's fields by position.
@@ -78,29 +79,6 @@ QString missingColumnMessage(const QString& sheet, int fieldCount, int needed)
 bool hasFourByteCharacter(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
-}
-
-void colourProgress(QProgressBar* bar, int value)
-{
-    const int span = std::max(1, bar->maximum() - bar->minimum());
-    const int percent = (value - bar->minimum()) * 100 / span;
-    const char* colour = percent >= 90 ? "#e03030" : percent >= 70 ? "#e8c800" : "#30c030";
-    bar->setStyleSheet(u"QProgressBar::chunk { background-color: "_s + QLatin1String(colour) + u"; }"_s);
-}
-
-bool isListNavigationKey(const QKeyEvent* key)
-{
-    switch (key->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Space: return true;
-    case Qt::Key_A: return key->modifiers() & Qt::ControlModifier;
-    default: return false;
-    }
 }
 
 } // namespace
@@ -140,9 +118,8 @@ TfSales::TfSales(QWidget* owner)
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
-    colourProgress(m_ui->advProgressBar, m_ui->advProgressBar->value());
-    connect(m_ui->advProgressBar, &QProgressBar::valueChanged, this,
-            [this](int value) { colourProgress(m_ui->advProgressBar, value); });
+    useProgressLevelColours(m_ui->advProgressBar);
+    setupSettings();
 
     m_ui->lsbProductBOM->installEventFilter(this);
     connectEvents();
@@ -293,7 +270,7 @@ bool TfSales::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_ui->lsbProductBOM && event->type() == QEvent::KeyRelease) {
         // Moving through the list with the keyboard selects as a click does.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() && isListNavigationKey(key))
+        if (!key->isAutoRepeat() && isListNavigationKey(*key))
             guard(this, [this] { lsbProductBOMClick(); });
     }
     return QWidget::eventFilter(watched, event);
@@ -373,16 +350,7 @@ void TfSales::btnProductsOrderByClick()
 
 void TfSales::lsbProductBOMClick()
 {
-    product::CodeList.clear();
-    product::NameList.clear();
-    const QListWidget* list = m_ui->lsbProductBOM;
-    for (int i = 0; i < list->count(); ++i) {
-        const QListWidgetItem* item = list->item(i);
-        if (!item->isSelected())
-            continue;
-        product::CodeList << listEntryCode(item->text());
-        product::NameList << listEntryName(item->text());
-    }
+    readSelectedEntries(*m_ui->lsbProductBOM, product::CodeList, product::NameList);
     if (product::CodeList.isEmpty())
         return;
     const QString code = product::CodeList.last();
@@ -400,35 +368,15 @@ void TfSales::lsbProductBOMClick()
     }
 }
 
-bool TfSales::selectedEntry(QString& code, QString& name) const
-{
-    const QListWidgetItem* item = m_ui->lsbProductBOM->currentItem();
-    if (!item || !item->isSelected())
-        return false;
-    code = listEntryCode(item->text());
-    name = listEntryName(item->text());
-    return true;
-}
-
-bool TfSales::passwordConfirmed()
-{
-    const QString typed = Dialogs::inputBox(this, u"로그인 패스워드입력"_s, u"로그인 PW"_s, QString(), true);
-    if (typed != session::DBPW) {
-        Dialogs::message(this, kWrongPassword);
-        return false;
-    }
-    return true;
-}
-
 void TfSales::btnBOMDelClick()
 {
     QString code, name;
-    if (!selectedEntry(code, name))
+    if (!focusedEntry(*m_ui->lsbProductBOM, code, name))
         return;
     const QString entry = m_ui->lsbProductBOM->currentItem()->text();
     if (!Dialogs::question(this, u"[ "_s + entry + u" ]을 삭제하겠습니까? "_s, DialogIcon::Warning))
         return;
-    if (!passwordConfirmed())
+    if (!confirmLoginPassword(this, u"로그인 패스워드입력"_s, u"로그인 PW"_s))
         return;
 
     Query& q = *DataModule::instance()->fdqBOM;
@@ -531,6 +479,7 @@ void TfSales::astgItemPriceMultiInput(const QStringList& codes, const QStringLis
     using namespace sales;
     grid.finishEditing();
     WaitCursor wait;
+    Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
         auto number = [&](int c) { return cellToFloat(grid.cells(c, 1)); };
@@ -539,6 +488,7 @@ void TfSales::astgItemPriceMultiInput(const QStringList& codes, const QStringLis
                                      number(ipAgent));
         progressTo(i + 1);
     }
+    tx.commit();
 }
 
 void TfSales::InsertOrUpdateItemMultiPrice(const QString& code, const QString& name, double material,
@@ -668,6 +618,7 @@ void TfSales::btnMOQPriceSaveClick()
     grid.finishEditing();
     WaitCursor wait;
     const QStringList codes = product::CodeList, names = product::NameList;
+    Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
         saveTiers(grid, [&](double q, double fin, double target, double dollar, const QString& remark) {
@@ -675,6 +626,7 @@ void TfSales::btnMOQPriceSaveClick()
         });
         progressTo(i + 1);
     }
+    tx.commit();
 }
 
 void TfSales::Button9Click()
@@ -687,6 +639,7 @@ void TfSales::Button9Click()
     grid.finishEditing();
     const QString group = m_ui->cbbProducts->currentText().left(4);
     WaitCursor wait;
+    Transaction tx(DataModule::instance());
     progressStart(int(codes.size()) - 1);
     for (int i = 0; i < codes.size(); ++i) {
         if (names.value(i).contains(group)) {
@@ -696,6 +649,7 @@ void TfSales::Button9Click()
         }
         progressTo(i);
     }
+    tx.commit();
 }
 
 void TfSales::LoadCompanyPriceDataIntoGrid(const QString& code, const QString& name, StringGrid& grid)
@@ -748,6 +702,7 @@ void TfSales::btnCustomerPriceSaveClick()
     grid.finishEditing();
     WaitCursor wait;
     const QStringList codes = product::CodeList, names = product::NameList;
+    Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
         for (int r = 1; r < grid.rowCount(); ++r) {
@@ -761,6 +716,7 @@ void TfSales::btnCustomerPriceSaveClick()
         }
         progressTo(i + 1);
     }
+    tx.commit();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1089,6 +1045,7 @@ void TfSales::btnPriceToItemPriceClick()
 
     DataModule::instance()->ensureOpen();
     WaitCursor wait;
+    Transaction tx(DataModule::instance());
     progressStart(xl->recordCount() - 1);
     int written = 0;
     const QDateTime now = QDateTime::currentDateTime();
@@ -1109,6 +1066,7 @@ void TfSales::btnPriceToItemPriceClick()
         progressTo(xl->recNo() + 1);
         delay(0);
     }
+    tx.commit();
     Dialogs::message(this, u"단가 시트 입력을 마쳤습니다: "_s + QString::number(written) + u"행"_s);
 }
 
@@ -1178,6 +1136,7 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
     WaitCursor wait;
     ensureComsTable();
     Query find(this), write(this);
+    Transaction tx(DataModule::instance());
     progressStart(xl->recordCount());
     int written = 0, skipped = 0;
     for (xl->first(); !xl->eof(); xl->next()) {
@@ -1203,6 +1162,7 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
         ++written;
         progressTo(xl->recNo() + 1);
     }
+    tx.commit();
     QString done = u"거래처 "_s + QString::number(written) + u"행을 넣었습니다."_s;
     if (skipped > 0)
         done += u"\r\n거래처코드가 비어 있는 "_s + QString::number(skipped) + u"행은 건너뛰었습니다."_s;

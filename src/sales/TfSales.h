@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/PriceMath.h"
+#include "settings/WindowSettings.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -129,14 +130,12 @@ private:
     void setupGrids();
     void setupChart();
     void connectEvents();
-    void setPanelWidth(int width);
+    void setupSettings();
     // Replaces the points of curve `index` by the tier grid's column `col`, x ascending.
     void plot(int index, int col);
     void clearCurves(std::initializer_list<int> indexes);
     void rescaleChart();
     double itemCost() const;
-    bool passwordConfirmed();
-    bool selectedEntry(QString& code, QString& name) const;
     void progressStart(int maximum);
     void progressTo(int value);
 
@@ -148,6 +147,7 @@ private:
     SheetTableModel* m_comsSheet;
     QueryModel* m_comsTable;
     QList<QLineSeries*> m_series;
+    WindowSettings m_settings;
 };
 
 } // namespace tarn

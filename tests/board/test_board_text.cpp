@@ -2,7 +2,7 @@
 // BOM number cells (held as 32-bit values before formatting) and the statements built from pieces.
 #include "board/BoardStatements.h"
 #include "board/BomGridFill.h"
-#include "board/ListEntry.h"
+#include "grid/ListEntry.h"
 #include "data/Query.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "board/PanelDrag.h"
+#include "grid/PanelDrag.h"
 
 #include <QApplication>
 #include <QMouseEvent>
