@@ -7,9 +7,14 @@
 #include "app/TfDBMasterMain.h"
 #include "board/TfPBA.h"
 #include "grid/StringGrid.h"
+#include "requests/IssueRequestPage.h"
+#include "requests/PurchaseRequestPage.h"
 #include "ui_TfDBMasterMain.h"
 #include "ui_TfPBA.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -92,6 +97,40 @@ public:
         return out;
     }
     int lastLogNo() const { return env.scalar("SELECT COALESCE(MAX(logNo), 0) FROM Logging").toInt(); }
+};
+
+// The controls of the request pages, found by their names as a user's script would.
+struct RequestControls
+{
+    explicit RequestControls(const QWidget* w)
+        : astgBulChulRequest(w->findChild<StringGrid*>("astgBulChulRequest")),
+          astgGuMaeRequest(w->findChild<StringGrid*>("astgGuMaeRequest")),
+          cbbBulChulAsker(w->findChild<QLineEdit*>("cbbBulChulAsker")),
+          cbbBulChulRequested(w->findChild<QLineEdit*>("cbbBulChulRequested")),
+          cbbGuMeaAsker(w->findChild<QLineEdit*>("cbbGuMeaAsker")),
+          cbbGuMeaRequested(w->findChild<QLineEdit*>("cbbGuMeaRequested")),
+          cbbBulChulCompleted(w->findChild<QComboBox*>("cbbBulChulCompleted")),
+          cbbGuMeaCompleted(w->findChild<QComboBox*>("cbbGuMeaCompleted")),
+          dtpBulChulFrom(w->findChild<QDateEdit*>("dtpBulChulFrom")),
+          dtpBulChulTo(w->findChild<QDateEdit*>("dtpBulChulTo")),
+          dtpFrom(w->findChild<QDateEdit*>("dtpFrom")),
+          dtpTo(w->findChild<QDateEdit*>("dtpTo")),
+          lbeBulChulCheckCnt(w->findChild<QLabel*>("lbeBulChulCheckCnt"))
+    {
+    }
+    StringGrid* astgBulChulRequest;
+    StringGrid* astgGuMaeRequest;
+    QLineEdit* cbbBulChulAsker;
+    QLineEdit* cbbBulChulRequested;
+    QLineEdit* cbbGuMeaAsker;
+    QLineEdit* cbbGuMeaRequested;
+    QComboBox* cbbBulChulCompleted;
+    QComboBox* cbbGuMeaCompleted;
+    QDateEdit* dtpBulChulFrom;
+    QDateEdit* dtpBulChulTo;
+    QDateEdit* dtpFrom;
+    QDateEdit* dtpTo;
+    QLabel* lbeBulChulCheckCnt;
 };
 
 inline QStringList listTexts(const QListWidget* list)
