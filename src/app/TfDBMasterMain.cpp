@@ -66,6 +66,8 @@ TfDBMasterMain::TfDBMasterMain(QWidget* parent)
     onEvent(m_ui->Button1, &QPushButton::clicked, this, &TfDBMasterMain::Button1Click);
     onEvent(m_ui->Button3, &QPushButton::clicked, this, &TfDBMasterMain::Button3Click);
 
+    // The administration panel lies over the login panel: it paints its whole area, so nothing shows through.
+    m_ui->pnlUser->setAutoFillBackground(true);
     m_ui->edtPW->installEventFilter(this);
     m_ui->edtPWChange->installEventFilter(this);
     m_ui->Panel3->installEventFilter(this);

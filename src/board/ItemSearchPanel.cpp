@@ -7,6 +7,7 @@
 #include "grid/StringGrid.h"
 #include "platform/Formats.h"
 #include "platform/Guard.h"
+#include "platform/ScreenFit.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -47,6 +48,10 @@ ItemSearchPanel::ItemSearchPanel(QWidget* window, const SearchPanelControls& con
 
 void ItemSearchPanel::showPanel()
 {
+    // As wide as designed where the window has room; never wider than the window ("닫기" stays in reach).
+    QWidget* panel = m_controls.panel;
+    fitInParent(panel, {m_variant.initialSize.isValid() ? m_variant.initialSize.width() : panel->width(),
+                        panel->height()});
     m_controls.panel->show();
     m_controls.panel->raise();
     m_controls.searchText->setFocus();

@@ -7,6 +7,8 @@
 
 namespace tarn {
 
+const QString Dialogs::kProgramName = QStringLiteral("TARN 자재 관리 프로그램");
+
 namespace {
 
 class DesktopDialogs final : public DialogHandler
@@ -14,13 +16,13 @@ class DesktopDialogs final : public DialogHandler
 public:
     void message(QWidget* parent, const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::NoIcon, Dialogs::kProgramName, text, QMessageBox::Ok, parent);
         box.exec();
     }
 
     bool question(QWidget* parent, const QString& text, DialogIcon icon) override
     {
-        QMessageBox box(toQt(icon), QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
+        QMessageBox box(toQt(icon), Dialogs::kProgramName, text, QMessageBox::Yes | QMessageBox::No, parent);
         if (parent) {
             QWidget* top = parent->window();
             box.move(top->geometry().left() + 300, top->geometry().top() + 100);
@@ -58,7 +60,7 @@ public:
 
     void error(QWidget* parent, const QString& text) override
     {
-        QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Critical, Dialogs::kProgramName, text, QMessageBox::Ok, parent);
         box.exec();
     }
 

@@ -50,6 +50,9 @@ public:
 class Dialogs
 {
 public:
+    // The title of every message and question box: the program's name in full.
+    static const QString kProgramName;
+
     static void message(QWidget* parent, const QString& text);
     static bool question(QWidget* parent, const QString& text, DialogIcon icon = DialogIcon::Warning);
     static std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,

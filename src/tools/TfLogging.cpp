@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"
+#include "platform/ScreenFit.h"
 #include "ui_TfLogging.h"
 
 #include <QDateTime>
@@ -60,6 +61,7 @@ TfLogging::TfLogging(QWidget* owner)
     onEvent(m_ui->Button3, &QPushButton::clicked, this, &TfLogging::Button3Click);
     onEvent(m_ui->Button5, &QPushButton::clicked, this, &TfLogging::Button5Click);
 
+    fitToScreen(this, size());
     show();
 }
 
