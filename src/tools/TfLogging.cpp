@@ -61,8 +61,10 @@ TfLogging::TfLogging(QWidget* owner)
     onEvent(m_ui->Button3, &QPushButton::clicked, this, &TfLogging::Button3Click);
     onEvent(m_ui->Button5, &QPushButton::clicked, this, &TfLogging::Button5Click);
 
-    fitToScreen(this, size());
+    const QSize designed = size();
+    fitToScreen(this, designed);
     show();
+    fitToScreen(this, designed);   // again with the window frame, known once shown
 }
 
 TfLogging::~TfLogging() = default;

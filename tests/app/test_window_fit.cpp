@@ -11,6 +11,8 @@
 #include "ui_TfPBA.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -73,8 +75,11 @@ void TestWindowFit::changeLogViewerFitsTheScreen()
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const QRect area = w->screen()->availableGeometry();
+    QCOMPARE(area.width(), 1280);
     // The designed size where the screen allows it, otherwise the screen's; "Close" always on the screen.
-    QCOMPARE(w->size(), fittedSize(QSize(1365, 694), area.size()));
+    const QSize frame = w->frameGeometry().size() - w->size();
+    QCOMPARE(w->size(), fittedSize(QSize(1365, 694), area.size() - frame));
+    QCOMPARE(w->height(), 694);
     QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1x%2 in %3x%4")
                                                                .arg(w->frameGeometry().width())
                                                                .arg(w->frameGeometry().height())
@@ -123,6 +128,8 @@ void TestWindowFit::adminPanelIsOpaque()
     // At the default size the two panels overlap; what the user sees there is the administration panel alone.
     const QRect overlap = panel->geometry() & login->geometry();
     QVERIFY(!overlap.isEmpty());
+    main->ui()->Button5->setFocus();   // the focus stays put when the login panel goes below
+    QCoreApplication::processEvents();
     const QRect shown(panel->mapTo(main, QPoint(0, 0)), panel->size());
     const QImage withLogin = main->grab(shown).toImage();
     login->hide();
@@ -163,5 +170,21 @@ void TestWindowFit::messageBoxTitles()
     QCOMPARE(title, QStringLiteral("TARN 자재 관리 프로그램"));
 }
 
-QTEST_MAIN(TestWindowFit)
+// The screen of a 1280 × 800 desktop.
+int main(int argc, char* argv[])
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96,
+                "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestWindowFit test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_window_fit.moc"

@@ -273,6 +273,10 @@ void TestBoardSearchPanel::dragMovesThePanel()
     TfPBA* w = f.open();
     QVERIFY(w);
     Ui::TfPBA* u = w->ui();
+    // A window wide enough for the whole panel (it is never wider than its window), so its title strip has room.
+    w->showNormal();
+    w->resize(1800, 900);
+    QCoreApplication::processEvents();
     QTest::mouseClick(u->btnBOMItemAdd, Qt::LeftButton);
     QTest::mouseClick(u->btnSearch, Qt::LeftButton);
     QWidget* title = u->pnlSearchTitle;
