@@ -205,6 +205,14 @@ int plainRead(QSqlDatabase& db, const QString& statement, const std::function<QV
     return rows;
 }
 
+qint64 plainCount(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        qFatal("%s", qPrintable(q.lastError().text()));
+    return q.value(0).toLongLong();
+}
+
 void exec(QSqlQuery& q, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
@@ -218,6 +226,7 @@ void exec(QSqlQuery& q, const QVariantList& values)
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: requests_bench SOCKET [schema]\n");
@@ -304,7 +313,11 @@ int main(int argc, char* argv[])
             g->setCells(17, r, u"비고 %1"_s.arg(run));
             g->setCheckBoxState(0, r, true);
         }
+        const qint64 logsBefore = plainCount(plain, u"SELECT COUNT(*) FROM Logging"_s);
         saves.push_back(timeIt([&] { issue->btnBulChulApplyClick(); }));
+        if (run == 0)
+            std::printf("  (the save wrote %lld change-log rows)\n",
+                        plainCount(plain, u"SELECT COUNT(*) FROM Logging"_s) - logsBefore);
 
         // the plain client: per row the existence check, the update and its Logging row, in one transaction,
         // then the list read again
@@ -371,8 +384,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < 3; ++i) {
         issue->refresh();
         issue->Button1Click();
-        issue->findChild<QPlainTextEdit*>(u"mmoExcelBulChul"_s)->setPlainText(block);
-        issue->findChild<QLineEdit*>(u"edtExcelSearchSetQtn"_s)->setText(u"2"_s);
+        w->findChild<QPlainTextEdit*>(u"mmoExcelBulChul"_s)->setPlainText(block);
+        w->findChild<QLineEdit*>(u"edtExcelSearchSetQtn"_s)->setText(u"2"_s);
         pastes.push_back(timeIt([&] { issue->Button3Click(); }));
     }
     std::printf("paste import, 2,000 lines, saved:     %7.1f ms  (goal < 3000); parsing alone %.2f ms (goal < 20)\n",
