@@ -416,7 +416,7 @@ void TestIssueRequests::ticksTravelWithSortedRows()
 {
     BoardFixture f;
     seedChips(f);
-    const qint64 a = addIssue(f, {.code = "RES-0001", .quantity = 30.0});
+    const qint64 a = addIssue(f, {.code = "RES-0001", .quantity = 30.125});
     const qint64 b = addIssue(f, {.code = "CAP-0100", .quantity = 10.0});
     const qint64 c = addIssue(f, {.code = "IC-7805", .quantity = 20.0});
     Page p = openIssuePage(f);
@@ -449,6 +449,8 @@ void TestIssueRequests::ticksTravelWithSortedRows()
     QCOMPARE(logs.size(), 1);
     QVERIFY(logs[0].second.startsWith("RES-0001,"));
     QCOMPARE(issueRow(f, a)[10].toString(), QString("정렬 후"));
+    // The quantity shown as "30.13" is saved as it is stored, not as shown.
+    QCOMPARE(issueRow(f, a)[1].toDouble(), 30.125);
     QCOMPARE(issueRow(f, c)[10].toString(), QString());
 }
 
