@@ -11,6 +11,7 @@
 #include "platform/Formats.h"
 #include "platform/Guard.h"
 #include "requests/GridExport.h"
+#include "settings/WindowSettings.h"
 #include "requests/PastedRequests.h"
 
 #include <QAbstractButton>
@@ -114,6 +115,15 @@ IssueRequestPage::IssueRequestPage(Host host, bool* windowSortFlag, SearchPanelL
         if (pasteOpen)
             on(pasteOpen, &IssueRequestPage::Button1Click);
     }
+}
+
+void IssueRequestPage::bindSettings(WindowSettings& s)
+{
+    s.bindText(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, m_asker, u"신청인"_s);
+    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataFrom"_s, m_from);
+    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataTo"_s, m_to);
+    s.bindText(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, m_requested, u"불출담당"_s);
+    s.bindComboText(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, m_completed, u"전체"_s);
 }
 
 // --- grid shape ----------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/Formats.h"
 #include "platform/Guard.h"
 #include "requests/GridExport.h"
+#include "settings/WindowSettings.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -101,6 +102,15 @@ PurchaseRequestPage::PurchaseRequestPage(Host host, bool* windowSortFlag, Search
         setObjectName(u"pnlGuMeaRequest"_s);
         hide();
     }
+}
+
+void PurchaseRequestPage::bindSettings(WindowSettings& s)
+{
+    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, m_asker, u"요청인"_s);
+    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataFrom"_s, m_from);
+    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataTo"_s, m_to);
+    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, m_requested, u"구매담당"_s);
+    s.bindComboText(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, m_completed, u"전체"_s);
 }
 
 void PurchaseRequestPage::setupColumns(int rows)
