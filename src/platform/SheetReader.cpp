@@ -14,13 +14,17 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 // The zip reader libxlsxwriter itself is built on: two zip libraries in one process would bind each
 // other's like-named functions.
 #include <minizip/unzip.h>
 
-#include <freexl.h>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-utils.h>
 
 #include <QStringDecoder>
 
@@ -29,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -503,12 +508,23 @@ private:
 };
 
 
-bool isDateFormatCode(QStringView code)
+// What a cell's number format makes of its number, the same for both file formats.
+enum class FormatKind : quint8 {
+    Number,
+    Date,    // shows a calendar date, with or without a time
+    Time,    // a time of day only
+    Elapsed, // [h]:mm:ss and the like: a duration, no date
+    Boolean, // "TRUE";"TRUE";"FALSE", as LibreOffice stores booleans in .xls
+};
+
+FormatKind formatKind(QStringView code)
 {
-    // A date or time format shows d, m, y, h or s outside quoted text, [bracketed] colour/locale/elapsed
-    // parts, backslash escapes and the _x padding / *x fill placeholders.
+    if (code.compare(u"General", Qt::CaseInsensitive) == 0 || code.compare(u"Standard", Qt::CaseInsensitive) == 0)
+        return FormatKind::Number;
+    // Date and time letters count outside quoted text, backslash escapes, the _x padding and *x fill
+    // placeholders; [h], [mm], [ss] make a duration, other [bracketed] parts are colours and locales.
     bool quoted = false;
-    int bracket = 0;
+    bool date = false, time = false, month = false, elapsed = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
         if (quoted) {
@@ -516,38 +532,105 @@ bool isDateFormatCode(QStringView code)
                 quoted = false;
             continue;
         }
-        if (bracket > 0) {
-            if (c == u']')
-                --bracket;
-            continue;
-        }
         switch (c.unicode()) {
         case u'"':
             quoted = true;
             break;
-        case u'[':
-            ++bracket;
+        case u';':
+            i = code.size(); // the first section decides
             break;
+        case u'[': {
+            const qsizetype close = code.indexOf(u']', i);
+            if (close < 0)
+                return FormatKind::Number;
+            const QStringView inner = code.sliced(i + 1, close - i - 1);
+            if (!inner.isEmpty() && (inner.front().toLower() == u'h' || inner.front().toLower() == u'm' || inner.front().toLower() == u's')) {
+                bool same = true;
+                for (QChar x : inner)
+                    same = same && x.toLower() == inner.front().toLower();
+                elapsed = elapsed || same;
+            }
+            i = close;
+            break;
+        }
         case u'\\':
         case u'_':
         case u'*':
             ++i;
             break;
-        case u'd': case u'D': case u'm': case u'M': case u'y': case u'Y':
+        case u'd': case u'D': case u'y': case u'Y':
+            date = true;
+            break;
+        case u'm': case u'M':
+            month = true;
+            break;
         case u'h': case u'H': case u's': case u'S':
-            return true;
+            time = true;
+            break;
         default:
             break;
         }
     }
-    return false;
+    if (elapsed)
+        return FormatKind::Elapsed;
+    if (date || (month && !time))
+        return FormatKind::Date;
+    if (time)
+        return FormatKind::Time;
+    QString upper = code.toString().toUpper();
+    upper.remove(QRegularExpression(u"^\\[\\$[^\\]]*\\]"_s));
+    if (upper == u"\"TRUE\";\"TRUE\";\"FALSE\""_s)
+        return FormatKind::Boolean;
+    return FormatKind::Number;
 }
 
-bool isBuiltInDateFormat(int id)
+FormatKind builtInFormatKind(int id)
 {
     // 14-22 and 45-47 in every locale; 27-36 and 50-58 are the East Asian (Korean included) date and
     // time formats that files name by number only.
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+    if (id == 46)
+        return FormatKind::Elapsed;
+    if ((id >= 18 && id <= 21) || id == 45 || id == 47)
+        return FormatKind::Time;
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return FormatKind::Date;
+    return FormatKind::Number;
+}
+
+// A number cell as its format shows it. Dates keep the serial of the 1900 system whatever the workbook
+// uses; durations and times of day are no dates and keep their value in either system.
+SheetCell numberCell(double value, FormatKind kind, bool date1904)
+{
+    SheetCell cell;
+    cell.kind = SheetCell::Kind::Number;
+    cell.number = value;
+    switch (kind) {
+    case FormatKind::Number:
+        break;
+    case FormatKind::Boolean:
+        cell.kind = SheetCell::Kind::Boolean;
+        cell.number = value != 0 ? 1 : 0;
+        break;
+    case FormatKind::Elapsed:
+        if (value >= 0 && value < kLastSerial) {
+            const qint64 secs = std::llround(value * 86400.0);
+            return dateCell(value, u"%1:%2:%3"_s.arg(secs / 3600, 2, 10, QChar(u'0'))
+                                       .arg(secs / 60 % 60, 2, 10, QChar(u'0'))
+                                       .arg(secs % 60, 2, 10, QChar(u'0')));
+        }
+        break;
+    case FormatKind::Date:
+    case FormatKind::Time: {
+        // A time-of-day format shows values below one day as times in either system.
+        const bool offset = date1904 && (kind == FormatKind::Date || value >= 1);
+        const double serial = offset ? value + 1462 : value;
+        const QString t = serialText(serial);
+        if (!t.isEmpty())
+            return dateCell(serial, t);
+        break;
+    }
+    }
+    return cell;
 }
 
 // Undoes the _xHHHH_ escapes with which sheet programs store control characters in text.
@@ -801,12 +884,18 @@ private:
     {
         const QByteArray data = readPart(part);
         QXmlStreamReader xml(data);
+        int depth = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             checkToken(xml);
+            if (xml.isEndElement())
+                --depth;
             if (!xml.isStartElement())
                 continue;
-            if (xml.name() == u"workbookPr") {
+            ++depth;
+            // Only the workbook's own properties: an extension's <x14:workbookPr> inside <extLst> is
+            // another element of the same local name and says nothing about the date system.
+            if (xml.name() == u"workbookPr" && depth == 2) {
                 const QXmlStreamAttributes attrs = xml.attributes();
                 const QStringView v = attrs.value("date1904"_L1);
                 m_date1904 = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
@@ -852,11 +941,11 @@ private:
             }
         }
         checkEnd(xml, part);
-        m_dateStyles.resize(xfFormats.size());
+        m_styleKinds.resize(xfFormats.size());
         for (qsizetype i = 0; i < xfFormats.size(); ++i) {
             const int id = xfFormats[i];
             const auto custom = customFormats.constFind(id);
-            m_dateStyles[i] = custom != customFormats.constEnd() ? isDateFormatCode(*custom) : isBuiltInDateFormat(id);
+            m_styleKinds[i] = custom != customFormats.constEnd() ? formatKind(*custom) : builtInFormatKind(id);
         }
     }
 
@@ -1022,15 +1111,7 @@ private:
             cell.kind = SheetCell::Kind::Text;
             cell.text = value;
         } else {
-            cell.kind = SheetCell::Kind::Number;
-            cell.number = number;
-            if (style >= 0 && style < m_dateStyles.size() && m_dateStyles[style]) {
-                // Times of day stay below one day in either date system.
-                const double serial = m_date1904 && number >= 1 ? number + 1462 : number;
-                const QString t = serialText(serial);
-                if (!t.isEmpty())
-                    return dateCell(serial, t);
-            }
+            return numberCell(number, style >= 0 && style < m_styleKinds.size() ? m_styleKinds[style] : FormatKind::Number, m_date1904);
         }
         if (cell.kind == SheetCell::Kind::Text && cell.text.isEmpty())
             cell.kind = SheetCell::Kind::Empty;
@@ -1041,50 +1122,208 @@ private:
     ZipArchive m_zip;
     QStringList m_sheetParts;
     QStringList m_strings;
-    QList<bool> m_dateStyles;
+    QList<FormatKind> m_styleKinds;
     bool m_date1904 = false;
 };
 
 // ----- .xls -----------------------------------------------------------------------------------------------
 
-QString freexlError(int code)
+// The Excel 97-2003 format: a compound file (read through libgsf) holding the "Workbook" stream of
+// BIFF8 records.
+
+[[noreturn]] void throwTooOld(const QString& file)
+{
+    throw Error(u"엑셀 5.0/95 이전 형식의 파일은 너무 오래된 형식이라 읽을 수 없습니다. 엑셀 97-2003(.xls) 또는 "
+                u".xlsx 형식으로 다시 저장한 뒤 여십시오: %1"_s.arg(QDir::toNativeSeparators(file)));
+}
+
+namespace biff {
+enum : quint16 {
+    Formula = 0x0006,
+    Eof = 0x000A,
+    FilePass = 0x002F,
+    DateMode = 0x0022,
+    Continue = 0x003C,
+    BoundSheet = 0x0085,
+    MulRk = 0x00BD,
+    RString = 0x00D6,
+    Xf = 0x00E0,
+    Sst = 0x00FC,
+    LabelSst = 0x00FD,
+    Number = 0x0203,
+    Label = 0x0204,
+    BoolErr = 0x0205,
+    String = 0x0207,
+    Rk = 0x027E,
+    Format = 0x041E,
+    Bof = 0x0809,
+};
+} // namespace biff
+
+// One record with the CONTINUE records after it: a record body is at most 8,224 bytes, longer data
+// (shared strings, long texts) goes on in CONTINUE records.
+struct BiffRecord
+{
+    quint16 type = 0;
+    QVarLengthArray<QByteArrayView, 2> pieces;
+    qsizetype size() const
+    {
+        qsizetype n = 0;
+        for (const QByteArrayView& p : pieces)
+            n += p.size();
+        return n;
+    }
+};
+
+// Reads a record's fields in order across its pieces. Reading beyond the record fails as damage.
+class BiffCursor
+{
+public:
+    BiffCursor(const BiffRecord& record, const QString& file) : m_record(record), m_file(file) {}
+
+    bool atEnd()
+    {
+        settle();
+        return m_piece >= m_record.pieces.size();
+    }
+    quint8 u8() { return quint8(byte()); }
+    quint16 u16()
+    {
+        quint8 b[2];
+        bytes(b, 2);
+        return quint16(b[0] | b[1] << 8);
+    }
+    quint32 u32()
+    {
+        quint8 b[4];
+        bytes(b, 4);
+        return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    }
+    double f64()
+    {
+        quint8 b[8];
+        bytes(b, 8);
+        quint64 bits = 0;
+        for (int i = 7; i >= 0; --i)
+            bits = bits << 8 | b[i];
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    void skip(qint64 n)
+    {
+        while (n > 0) {
+            settle();
+            if (m_piece >= m_record.pieces.size())
+                fail();
+            const qint64 step = std::min<qint64>(n, m_record.pieces[m_piece].size() - m_at);
+            m_at += step;
+            n -= step;
+        }
+    }
+
+    // cch characters, 8-bit (the low bytes of UTF-16) or UTF-16. Where the characters go on in the next
+    // CONTINUE record, that record starts with a fresh option byte that says which of the two follows.
+    QString chars(int cch, bool wide)
+    {
+        QString out;
+        out.reserve(cch);
+        while (out.size() < cch) {
+            if (m_at >= m_record.pieces.value(m_piece).size()) {
+                ++m_piece;
+                m_at = 0;
+                if (m_piece >= m_record.pieces.size())
+                    fail();
+                wide = (u8() & 1) != 0;
+                continue;
+            }
+            const QByteArrayView p = m_record.pieces[m_piece];
+            const qsizetype want = cch - out.size();
+            if (wide) {
+                const qsizetype n = std::min<qsizetype>(want, (p.size() - m_at) / 2);
+                if (n == 0)
+                    fail(); // half a character at the end of a piece
+                const auto* s = reinterpret_cast<const uchar*>(p.data() + m_at);
+                for (qsizetype i = 0; i < n; ++i)
+                    out.append(QChar(char16_t(s[2 * i] | s[2 * i + 1] << 8)));
+                m_at += 2 * n;
+            } else {
+                const qsizetype n = std::min<qsizetype>(want, p.size() - m_at);
+                out.append(QLatin1StringView(p.data() + m_at, n));
+                m_at += n;
+            }
+        }
+        return out;
+    }
+
+    // The string forms of the format: a 16-bit or 8-bit length, an option byte, the characters, then
+    // the rich-text runs and phonetic data when the options announce them.
+    QString unicodeString(bool shortLength = false)
+    {
+        const int cch = shortLength ? u8() : u16();
+        const quint8 flags = u8();
+        const int runs = (flags & 0x08) ? u16() : 0;
+        const quint32 extra = (flags & 0x04) ? u32() : 0;
+        QString s = chars(cch, (flags & 0x01) != 0);
+        skip(4LL * runs);
+        skip(extra);
+        return s;
+    }
+
+private:
+    char byte()
+    {
+        settle();
+        if (m_piece >= m_record.pieces.size())
+            fail();
+        return m_record.pieces[m_piece][m_at++];
+    }
+    void bytes(quint8* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = quint8(byte());
+    }
+    // Moves past finished pieces.
+    void settle()
+    {
+        while (m_piece < m_record.pieces.size() && m_at >= m_record.pieces[m_piece].size()) {
+            ++m_piece;
+            m_at = 0;
+        }
+    }
+    [[noreturn]] void fail() const { throwDamaged(m_file, u"record 0x%1 too short"_s.arg(m_record.type, 4, 16, QChar(u'0'))); }
+
+    const BiffRecord& m_record;
+    const QString& m_file;
+    qsizetype m_piece = 0;
+    qsizetype m_at = 0;
+};
+
+QString biffErrorText(quint8 code)
 {
     switch (code) {
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return u"out of memory"_s;
-    case FREEXL_CRAFTED_FILE:
-        return u"crafted file"_s;
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return u"no workbook stream"_s;
-    default:
-        return u"FreeXL error %1"_s.arg(code);
+    case 0x00: return u"#NULL!"_s;
+    case 0x07: return u"#DIV/0!"_s;
+    case 0x0F: return u"#VALUE!"_s;
+    case 0x17: return u"#REF!"_s;
+    case 0x1D: return u"#NAME?"_s;
+    case 0x24: return u"#NUM!"_s;
+    case 0x2A: return u"#N/A"_s;
+    default: return u"#N/A"_s;
     }
 }
 
-// Dates come from FreeXL as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS".
-SheetCell xlsDateCell(const char* text)
+// An RK value: a 30-bit integer or the upper 30 bits of a double, optionally divided by 100.
+double rkValue(quint32 rk)
 {
-    const QString t = QString::fromUtf8(text);
-    double serial = 0;
-    QString shown = t;
-    const QDateTime dt = QDateTime::fromString(t, u"yyyy-MM-dd HH:mm:ss"_s);
-    const QDate d = QDate::fromString(t, u"yyyy-MM-dd"_s);
-    const QTime tm = QTime::fromString(t, u"HH:mm:ss"_s);
-    if (dt.isValid())
-        serial = double(QDate(1899, 12, 30).daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
-    else if (d.isValid())
-        serial = double(QDate(1899, 12, 30).daysTo(d));
-    else if (tm.isValid())
-        serial = tm.msecsSinceStartOfDay() / 86400000.0;
-    else {
-        SheetCell c;
-        c.kind = t.isEmpty() ? SheetCell::Kind::Empty : SheetCell::Kind::Text;
-        c.text = t;
-        return c;
+    double v;
+    if (rk & 0x02) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
     }
-    if (dt.isValid() && dt.time() == QTime(0, 0))
-        shown = dt.date().toString(u"yyyy-MM-dd"_s);
-    return dateCell(serial, shown);
+    return (rk & 0x01) ? v / 100 : v;
 }
 
 class XlsBook final : public SheetReader::Book
@@ -1092,75 +1331,300 @@ class XlsBook final : public SheetReader::Book
 public:
     explicit XlsBook(const QString& file) : m_file(file)
     {
-        const int rc = freexl_open(QFile::encodeName(file).constData(), &m_handle);
-        if (rc != FREEXL_OK)
-            throwDamaged(m_file, freexlError(rc));
-        unsigned int count = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            throwDamaged(m_file, u"sheet count"_s);
-        for (unsigned int i = 0; i < count && i < 65535; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name)
-                throwDamaged(m_file, u"sheet name"_s);
-            names.append(QString::fromUtf8(name));
-        }
-    }
-    ~XlsBook() override
-    {
-        if (m_handle)
-            freexl_close(m_handle);
+        m_stream = readWorkbookStream();
+        readGlobals();
     }
 
-    // FreeXL gives formula cells no value: they read as empty cells.
     QList<Row> readSheet(int index) override
     {
-        if (freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index)) != FREEXL_OK)
-            throwDamaged(m_file, u"sheet %1"_s.arg(index));
-        unsigned int rowCount = 0;
-        unsigned short colCount = 0;
-        if (freexl_worksheet_dimensions(m_handle, &rowCount, &colCount) != FREEXL_OK)
-            throwDamaged(m_file, u"sheet dimensions"_s);
-        if (rowCount > unsigned(sheetlimits::maxRows) || colCount > sheetlimits::maxColumns)
-            throwDamaged(m_file, u"sheet dimensions"_s);
+        qsizetype pos = m_sheetStarts.at(index);
+        BiffRecord rec;
+        if (!nextRecord(pos, rec) || rec.type != biff::Bof)
+            throwDamaged(m_file, u"sheet %1 start"_s.arg(index + 1));
         RowCollector rows(m_file);
-        for (unsigned int r = 0; r < rowCount; ++r) {
-            for (unsigned short c = 0; c < colCount; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(m_handle, r, c, &v) != FREEXL_OK)
-                    throwDamaged(m_file, u"cell %1%2"_s.arg(columnLetters(c)).arg(r + 1));
-                SheetCell cell;
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    cell.kind = SheetCell::Kind::Number;
-                    cell.number = v.value.int_value;
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    cell.kind = SheetCell::Kind::Number;
-                    cell.number = v.value.double_value;
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    cell.text = QString::fromUtf8(v.value.text_value);
-                    cell.kind = cell.text.isEmpty() ? SheetCell::Kind::Empty : SheetCell::Kind::Text;
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    cell = xlsDateCell(v.value.text_value);
-                    break;
-                default:
-                    break;
+        int depth = 1;     // charts and other objects inside the sheet bring BOF ... EOF of their own
+        int formulaRow = -1, formulaCol = -1; // a formula whose text result comes next
+        while (depth > 0 && nextRecord(pos, rec)) {
+            if (rec.type == biff::Bof) {
+                ++depth;
+                continue;
+            }
+            if (rec.type == biff::Eof) {
+                --depth;
+                continue;
+            }
+            if (depth != 1)
+                continue;
+            BiffCursor in(rec, m_file);
+            switch (rec.type) {
+            case biff::LabelSst: {
+                const int row = in.u16(), col = in.u16();
+                in.u16();
+                const quint32 i = in.u32();
+                if (i >= quint32(m_strings.size()))
+                    throwDamaged(m_file, u"shared string %1"_s.arg(i));
+                put(rows, row, col, textCell(m_strings.at(i)));
+                break;
+            }
+            case biff::Label:
+            case biff::RString: {
+                const int row = in.u16(), col = in.u16();
+                in.u16();
+                put(rows, row, col, textCell(in.unicodeString()));
+                break;
+            }
+            case biff::Number: {
+                const int row = in.u16(), col = in.u16(), xf = in.u16();
+                put(rows, row, col, valueCell(in.f64(), xf));
+                break;
+            }
+            case biff::Rk: {
+                const int row = in.u16(), col = in.u16(), xf = in.u16();
+                put(rows, row, col, valueCell(rkValue(in.u32()), xf));
+                break;
+            }
+            case biff::MulRk: {
+                const int row = in.u16();
+                const int firstCol = in.u16();
+                const qsizetype count = (rec.size() - 6) / 6;
+                for (qsizetype k = 0; k < count; ++k) {
+                    const int xf = in.u16();
+                    put(rows, row, firstCol + int(k), valueCell(rkValue(in.u32()), xf));
                 }
-                if (!cell.isNull())
-                    rows.put(int(r), c, std::move(cell));
+                break;
+            }
+            case biff::BoolErr: {
+                const int row = in.u16(), col = in.u16();
+                in.u16();
+                const quint8 value = in.u8();
+                put(rows, row, col, in.u8() ? errorCell(value) : booleanCell(value));
+                break;
+            }
+            case biff::Formula: {
+                const int row = in.u16(), col = in.u16(), xf = in.u16();
+                quint8 v[8];
+                for (quint8& b : v)
+                    b = in.u8();
+                formulaRow = -1;
+                if (v[6] != 0xFF || v[7] != 0xFF) {
+                    double d;
+                    quint64 bits = 0;
+                    for (int i = 7; i >= 0; --i)
+                        bits = bits << 8 | v[i];
+                    std::memcpy(&d, &bits, sizeof d);
+                    put(rows, row, col, valueCell(d, xf));
+                } else if (v[0] == 0) {
+                    formulaRow = row, formulaCol = col; // the STRING record follows
+                } else if (v[0] == 1) {
+                    put(rows, row, col, booleanCell(v[2]));
+                } else if (v[0] == 2) {
+                    put(rows, row, col, errorCell(v[2]));
+                }
+                break;
+            }
+            case biff::String:
+                if (formulaRow >= 0)
+                    put(rows, formulaRow, formulaCol, textCell(in.unicodeString()));
+                formulaRow = -1;
+                break;
+            default:
+                break;
             }
         }
         return rows.take();
     }
 
 private:
+    QByteArray readWorkbookStream()
+    {
+        QFile f(m_file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(u"엑셀 파일을 열 수 없습니다: %1 (%2)"_s.arg(QDir::toNativeSeparators(m_file), f.errorString()));
+        if (f.size() > sheetlimits::maxPartBytes)
+            throwTooLarge(m_file);
+        const QByteArray raw = f.readAll();
+        static std::once_flag once;
+        std::call_once(once, [] { gsf_init(); });
+
+        struct Unref
+        {
+            void operator()(gpointer p) const
+            {
+                if (p)
+                    g_object_unref(p);
+            }
+        };
+        std::unique_ptr<GsfInput, Unref> source(gsf_input_memory_new(reinterpret_cast<const guint8*>(raw.constData()), raw.size(), FALSE));
+        GError* err = nullptr;
+        std::unique_ptr<GsfInfile, Unref> ole(source ? gsf_infile_msole_new(source.get(), &err) : nullptr);
+        if (!ole) {
+            const QString why = err ? QString::fromUtf8(err->message) : u"compound file"_s;
+            if (err)
+                g_error_free(err);
+            throwDamaged(m_file, why);
+        }
+        // Stream names compare without letter case; Excel 5.0/95 called the stream "Book".
+        std::unique_ptr<GsfInput, Unref> stream;
+        bool oldBook = false;
+        const int children = gsf_infile_num_children(ole.get());
+        for (int i = 0; i < children && !stream; ++i) {
+            const char* name = gsf_infile_name_by_index(ole.get(), i);
+            const QString n = name ? QString::fromUtf8(name) : QString();
+            if (n.compare(u"Workbook", Qt::CaseInsensitive) == 0)
+                stream.reset(gsf_infile_child_by_index(ole.get(), i));
+            else if (n.compare(u"Book", Qt::CaseInsensitive) == 0)
+                oldBook = true;
+        }
+        if (!stream) {
+            if (oldBook)
+                throwTooOld(m_file);
+            throw Error(u"엑셀 통합 문서(.xlsx, .xls)가 아닙니다: %1"_s.arg(QDir::toNativeSeparators(m_file)));
+        }
+        const gsf_off_t size = gsf_input_size(stream.get());
+        if (size < 0 || size > sheetlimits::maxPartBytes)
+            throwTooLarge(m_file);
+        QByteArray data(qsizetype(size), Qt::Uninitialized);
+        if (size > 0 && !gsf_input_read(stream.get(), size_t(size), reinterpret_cast<guint8*>(data.data())))
+            throwDamaged(m_file, u"workbook stream"_s);
+        return data;
+    }
+
+    // The record at pos with its CONTINUE records; moves pos past them. False at the end of the stream.
+    bool nextRecord(qsizetype& pos, BiffRecord& rec) const
+    {
+        auto header = [&](qsizetype at, quint16& type, quint16& len) {
+            if (at + 4 > m_stream.size())
+                return false;
+            const auto* p = reinterpret_cast<const uchar*>(m_stream.constData() + at);
+            type = quint16(p[0] | p[1] << 8);
+            len = quint16(p[2] | p[3] << 8);
+            if (at + 4 + len > m_stream.size())
+                throwDamaged(m_file, u"record beyond the stream"_s);
+            return true;
+        };
+        quint16 type, len;
+        if (!header(pos, type, len))
+            return false;
+        rec.type = type;
+        rec.pieces.clear();
+        rec.pieces.append(QByteArrayView(m_stream.constData() + pos + 4, len));
+        pos += 4 + len;
+        while (header(pos, type, len) && type == biff::Continue) {
+            rec.pieces.append(QByteArrayView(m_stream.constData() + pos + 4, len));
+            pos += 4 + len;
+        }
+        return true;
+    }
+
+    void readGlobals()
+    {
+        qsizetype pos = 0;
+        BiffRecord rec;
+        if (!nextRecord(pos, rec) || rec.type != biff::Bof || rec.size() < 4) {
+            // BIFF2 to BIFF4 begin with other BOF record numbers.
+            if (rec.type == 0x0009 || rec.type == 0x0209 || rec.type == 0x0409)
+                throwTooOld(m_file);
+            throwDamaged(m_file, u"no workbook start"_s);
+        }
+        {
+            BiffCursor in(rec, m_file);
+            const quint16 version = in.u16();
+            if (version < 0x0600)
+                throwTooOld(m_file);
+        }
+        QHash<int, QString> customFormats;
+        QList<int> xfFormats;
+        QList<quint32> starts;
+        while (nextRecord(pos, rec) && rec.type != biff::Eof) {
+            BiffCursor in(rec, m_file);
+            switch (rec.type) {
+            case biff::FilePass:
+                throw Error(u"암호가 걸린 엑셀 파일은 읽을 수 없습니다. 암호를 해제하고 저장한 뒤 여십시오: %1"_s.arg(QDir::toNativeSeparators(m_file)));
+            case biff::DateMode:
+                m_date1904 = in.u16() != 0;
+                break;
+            case biff::Format: {
+                const int id = in.u16();
+                customFormats.insert(id, in.unicodeString());
+                break;
+            }
+            case biff::Xf:
+                in.u16();
+                xfFormats.append(in.u16());
+                break;
+            case biff::BoundSheet: {
+                const quint32 start = in.u32();
+                in.u8(); // visibility: hidden sheets are read too
+                const quint8 kind = in.u8();
+                const QString name = in.unicodeString(true);
+                // Chart, macro and module sheets are no tables.
+                if (kind == 0) {
+                    names.append(name);
+                    m_sheetStarts.append(qsizetype(start));
+                }
+                break;
+            }
+            case biff::Sst: {
+                in.u32();
+                const quint32 unique = in.u32();
+                m_strings.reserve(qsizetype(std::min<quint64>(unique, quint64(rec.size() / 3))));
+                for (quint32 i = 0; i < unique && !in.atEnd(); ++i)
+                    m_strings.append(in.unicodeString());
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        m_xfKinds.resize(xfFormats.size());
+        for (qsizetype i = 0; i < xfFormats.size(); ++i) {
+            const auto custom = customFormats.constFind(xfFormats[i]);
+            m_xfKinds[i] = custom != customFormats.constEnd() ? formatKind(*custom) : builtInFormatKind(xfFormats[i]);
+        }
+        for (qsizetype start : std::as_const(m_sheetStarts))
+            if (start >= m_stream.size())
+                throwDamaged(m_file, u"sheet position"_s);
+    }
+
+    void put(RowCollector& rows, int row, int col, SheetCell&& cell)
+    {
+        if (!cell.isNull())
+            rows.put(row, col, std::move(cell));
+    }
+    static SheetCell textCell(const QString& text)
+    {
+        SheetCell c;
+        c.kind = text.isEmpty() ? SheetCell::Kind::Empty : SheetCell::Kind::Text;
+        c.text = text;
+        return c;
+    }
+    static SheetCell booleanCell(quint8 value)
+    {
+        SheetCell c;
+        c.kind = SheetCell::Kind::Boolean;
+        c.number = value ? 1 : 0;
+        return c;
+    }
+    static SheetCell errorCell(quint8 code)
+    {
+        SheetCell c;
+        c.kind = SheetCell::Kind::Error;
+        c.text = biffErrorText(code);
+        return c;
+    }
+    SheetCell valueCell(double v, int xf) const
+    {
+        if (!std::isfinite(v))
+            return errorCell(0x24);
+        return numberCell(v, xf >= 0 && xf < m_xfKinds.size() ? m_xfKinds[xf] : FormatKind::Number, m_date1904);
+    }
+
     QString m_file;
-    const void* m_handle = nullptr;
+    QByteArray m_stream;
+    QList<qsizetype> m_sheetStarts;
+    QStringList m_strings;
+    QList<FormatKind> m_xfKinds;
+    bool m_date1904 = false;
 };
 
 } // namespace
@@ -1236,11 +1700,9 @@ void SheetReader::openSheet(const QString& requested)
         throw Error(u"시트를 찾을 수 없습니다: [%1] (%2)"_s.arg(requested, QDir::toNativeSeparators(m_fileName)));
 
     QList<StoredRow> rows = m_book->readSheet(index);
-    // The title row is the first row holding anything (the sheet's used range starts there); blank
-    // rows below the last value are no records.
-    qsizetype first = 0;
-    while (first < rows.size() && rows[first].isEmpty())
-        ++first;
+    // Sheet row 1 gives the field names, even when it is empty (every field is then "F" + its column
+    // number); blank rows below the last value are no records.
+    const qsizetype first = 0;
     qsizetype last = rows.size();
     while (last > first && rows[last - 1].isEmpty())
         --last;
@@ -1267,7 +1729,7 @@ void SheetReader::openSheet(const QString& requested)
     for (qsizetype r = first + 1; r < last; ++r)
         m_records.append(std::move(rows[r]));
     m_fieldNames = names;
-    m_firstRecordRow = int(first) + 2;
+    m_firstRecordRow = 2;
     m_sheetName = plain[index];
     m_sheetOpen = true;
     m_recNo = 0;

@@ -50,9 +50,10 @@ private:
     SheetCell m_cell;
 };
 
-// Reads the worksheets of a workbook (.xlsx or .xls, told apart by content, not by name) as tables:
-// the first row of a sheet gives the field names, every further row is one record. A field whose title
-// cell is empty is named "F" + its column number (column A = 1). Used like the worksheet connections of
+// Reads the worksheets of a workbook (.xlsx or Excel 97-2003 .xls, told apart by content, not by name)
+// as tables: sheet row 1 gives the field names (also when it is empty), every further row is one record.
+// A field whose title cell is empty is named "F" + its column number (column A = 1). Formula cells read
+// as their last computed value. Used like the worksheet connections of
 // the import windows:
 //
 //     SheetReader xl;
@@ -102,7 +103,7 @@ public:
     int fieldIndex(const QString& name) const;
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
 
-    // Records below the title row, blank rows between them included, trailing blank rows not.
+    // Records below row 1, blank rows between them included, trailing blank rows not.
     int recordCount() const { return int(m_records.size()); }
     void first() { m_recNo = 0; }
     void next()

@@ -1,6 +1,8 @@
 // Reading worksheets as tables: fixture workbooks written by LibreOffice (tests/data/README.md) in both
-// formats, and small hand-made .xlsx packages for what LibreOffice never writes (inline strings, phonetic
-// runs, escapes, missing references, hostile XML).
+// formats, small hand-made .xlsx packages for what LibreOffice never writes (inline strings, phonetic
+// runs, escapes, missing references, hostile XML, extension elements) and hand-made .xls record streams
+// for what LibreOffice cannot write (error constants, text formula results, chart sheets, Excel 95 files,
+// encryption, damage).
 
 #include "platform/Error.h"
 #include "platform/SheetReader.h"
@@ -17,7 +19,13 @@
 
 #include <minizip/zip.h>
 
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -110,6 +118,78 @@ public:
     }
 };
 
+// A BIFF8 workbook stream in a compound file, record by record.
+class XlsBuilder
+{
+public:
+    quint16 version = 0x0600;
+    QString streamName = u"Workbook"_s;
+    QByteArray globals; // records between the workbook's BOF and the sheet list
+    struct Sheet
+    {
+        QString name;
+        quint8 kind; // 0 worksheet, 1 macro sheet, 2 chart
+        QByteArray records;
+    };
+    QList<Sheet> sheets;
+
+    static QByteArray u16(int v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); }
+    static QByteArray u32(quint32 v) { return u16(int(v & 0xFFFF)) + u16(int(v >> 16)); }
+    static QByteArray f64(double d)
+    {
+        QByteArray b(8, '\0');
+        std::memcpy(b.data(), &d, 8); // the format is little-endian, as this machine
+        return b;
+    }
+    static QByteArray record(int type, const QByteArray& body) { return u16(type) + u16(int(body.size())) + body; }
+    static QByteArray cell(int row, int col, int xf = 0) { return u16(row) + u16(col) + u16(xf); }
+    // XLUnicodeString in UTF-16.
+    static QByteArray text(const QString& s)
+    {
+        return u16(int(s.size())) + char(1) + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    }
+    static QByteArray sst(const QStringList& strings)
+    {
+        QByteArray body = u32(quint32(strings.size())) + u32(quint32(strings.size()));
+        for (const QString& s : strings)
+            body += text(s);
+        return record(0x00FC, body);
+    }
+
+    QString write(const QString& path) const
+    {
+        const QByteArray bof = record(0x0809, u16(version) + u16(0x0005) + QByteArray(12, '\0'));
+        QByteArray stream = bof + globals;
+        QList<qsizetype> positions;
+        for (const Sheet& sh : sheets) {
+            positions.append(stream.size() + 4);
+            stream += record(0x0085, u32(0) + char(0) + char(sh.kind) + char(sh.name.size()) + char(1) +
+                                         QByteArray(reinterpret_cast<const char*>(sh.name.utf16()), sh.name.size() * 2));
+        }
+        stream += record(0x000A, {});
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            const QByteArray at = u32(quint32(stream.size()));
+            stream.replace(positions[i], 4, at);
+            stream += record(0x0809, u16(version) + u16(sheets[i].kind == 2 ? 0x0020 : 0x0010) + QByteArray(12, '\0')) +
+                      sheets[i].records + record(0x000A, {});
+        }
+        gsf_init();
+        GsfOutput* sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), nullptr);
+        if (!sink)
+            qFatal("cannot create %s", qPrintable(path));
+        GsfOutfile* ole = gsf_outfile_msole_new(sink);
+        GsfOutput* child = gsf_outfile_new_child(ole, streamName.toUtf8().constData(), FALSE);
+        gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
+        gsf_output_close(child);
+        g_object_unref(child);
+        gsf_output_close(GSF_OUTPUT(ole));
+        g_object_unref(ole);
+        gsf_output_close(sink);
+        g_object_unref(sink);
+        return path;
+    }
+};
+
 // Sheet rows from "row:cell,cell;..." is too clever; the tests spell the XML.
 QByteArray row(int r, const QByteArray& cells) { return "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>"; }
 
@@ -142,7 +222,18 @@ private slots:
     void forwardReading();
     void sheetNamesAsCallersWriteThem_data();
     void sheetNamesAsCallersWriteThem();
+    void date1904System_data();
     void date1904System();
+    void date1904FlagBesideExtensions();
+    void titleRowIsSheetRow1_data();
+    void titleRowIsSheetRow1();
+    void valuesAsWritten_data();
+    void valuesAsWritten();
+    void xlsAndXlsxReadAlike_data();
+    void xlsAndXlsxReadAlike();
+    void xlsRecordsOfOtherWriters();
+    void xlsRefusedWithClearMessages_data();
+    void xlsRefusedWithClearMessages();
     void clearErrorsNamingTheFile_data();
     void clearErrorsNamingTheFile();
     void fieldLookupErrors();
@@ -254,14 +345,15 @@ void TestSheetReader::cellValues_data()
         QTest::newRow((QByteArray("xlsx ") + c.tag).constData()) << u"sheets-sample.xlsx"_s << c.sheet << c.record << c.field << c.text << c.number;
         QTest::newRow((QByteArray("xls ") + c.tag).constData()) << u"sheets-sample.xls"_s << c.sheet << c.record << c.field << c.text << c.number;
     }
-    // Formula cells: .xlsx keeps the last computed value; FreeXL gives .xls formula cells no value.
+    // Formula cells keep their last computed value; LibreOffice's .xls writer stores no text result
+    // for a text formula, only the number 0.
     QTest::newRow("xlsx formula") << u"sheets-sample.xlsx"_s << kBom << 0 << u"합계"_s << u"2469134"_s << 2469134.0;
+    QTest::newRow("xls formula") << u"sheets-sample.xls"_s << kBom << 0 << u"합계"_s << u"2469134"_s << 2469134.0;
     QTest::newRow("xlsx text formula") << u"sheets-sample.xlsx"_s << kPrices << 0 << u"코드명"_s << u"QW0001원"_s << 0.0;
-    QTest::newRow("xls formula") << u"sheets-sample.xls"_s << kBom << 0 << u"합계"_s << QString() << 0.0;
-    QTest::newRow("xls text formula") << u"sheets-sample.xls"_s << kPrices << 0 << u"코드명"_s << QString() << 0.0;
-    // Booleans: .xlsx has them; the .xls writer stored the value as the number 1.
+    QTest::newRow("xls text formula") << u"sheets-sample.xls"_s << kPrices << 0 << u"코드명"_s << u"0"_s << 0.0;
+    // Booleans: the .xls writer stores the number 1 in a TRUE/FALSE format, read as the boolean it shows.
     QTest::newRow("xlsx boolean") << u"sheets-sample.xlsx"_s << kBom << 2 << u"F5"_s << u"TRUE"_s << 1.0;
-    QTest::newRow("xls boolean") << u"sheets-sample.xls"_s << kBom << 2 << u"F5"_s << u"1"_s << 1.0;
+    QTest::newRow("xls boolean") << u"sheets-sample.xls"_s << kBom << 2 << u"F5"_s << u"TRUE"_s << 1.0;
 }
 
 void TestSheetReader::cellValues()
@@ -342,15 +434,273 @@ void TestSheetReader::sheetNamesAsCallersWriteThem()
     QCOMPARE(xl.recordCount(), 6);
 }
 
+void TestSheetReader::date1904System_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << u"sheets-1904.xlsx"_s;
+    QTest::newRow("xls") << u"sheets-1904.xls"_s;
+}
+
 void TestSheetReader::date1904System()
 {
+    QFETCH(QString, file);
     SheetReader xl;
-    xl.open(dataFile(u"sheets-1904.xlsx"_s));
+    xl.open(dataFile(file));
     xl.openSheet(u"입고$"_s);
     QCOMPARE(xl.text(u"입고일"_s), u"2024-03-05"_s);
     QCOMPARE(xl.number(u"입고일"_s), 45356.0); // the serial of the 1900 system, like every other date
     QCOMPARE(xl.text(u"시각"_s), u"08:15:00"_s);
     QCOMPARE(xl.number(u"수량"_s), 12.0);
+    // A duration is no date: no day offset, and its hours go beyond 24.
+    QCOMPARE(xl.text(u"작업시간"_s), u"25:30:00"_s);
+    QCOMPARE(xl.number(u"작업시간"_s), 1.0625);
+}
+
+void TestSheetReader::date1904FlagBesideExtensions()
+{
+    // Excel writes an extension's own <x14:workbookPr> after the workbook's; it says nothing about the
+    // date system.
+    XlsxBuilder b;
+    b.parts[u"xl/workbook.xml"_s] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+        "<workbookPr date1904=\"1\"/><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+        "<extLst><ext uri=\"{1}\"><x14:workbookPr defaultImageDpi=\"220\"/></ext></extLst></workbook>";
+    b.styles({{170, u"yyyy-mm-dd"_s}, {171, u"[h]:mm:ss"_s}}, {0, 170, 171, 46});
+    b.sheetData(row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>날짜</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>경과</t></is></c>"
+                       "<c r=\"C1\" t=\"inlineStr\"><is><t>경과46</t></is></c>") +
+                row(2, "<c r=\"A2\" s=\"1\"><v>43894</v></c><c r=\"B2\" s=\"2\"><v>1.0625</v></c><c r=\"C2\" s=\"3\"><v>2.5</v></c>"));
+    SheetReader xl;
+    xl.open(b.write(tmpFile(u"x14.xlsx"_s)));
+    xl.openSheet(u"Sheet1$"_s);
+    QCOMPARE(xl.text(u"날짜"_s), u"2024-03-05"_s);
+    QCOMPARE(xl.number(u"날짜"_s), 45356.0);
+    QCOMPARE(xl.text(u"경과"_s), u"25:30:00"_s);
+    QCOMPARE(xl.number(u"경과"_s), 1.0625);
+    QCOMPARE(xl.text(u"경과46"_s), u"60:00:00"_s);
+}
+
+void TestSheetReader::titleRowIsSheetRow1_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << u"sheets-values.xlsx"_s;
+    QTest::newRow("xls") << u"sheets-values.xls"_s;
+}
+
+void TestSheetReader::titleRowIsSheetRow1()
+{
+    // Row 1 is empty: every field is untitled, the titles of row 2 are a record like any other.
+    QFETCH(QString, file);
+    SheetReader xl;
+    xl.open(dataFile(file));
+    xl.openSheet(u"'첫 줄 빈 시트$'"_s);
+    QCOMPARE(xl.fieldNames(), (QStringList{u"F1"_s, u"F2"_s}));
+    QCOMPARE(xl.recordCount(), 2);
+    QCOMPARE(xl.text(u"F1"_s), u"품목코드"_s);
+    xl.next();
+    QCOMPARE(xl.text(u"F1"_s), u"QA0001"_s);
+    QCOMPARE(xl.number(u"F2"_s), 5.0);
+    xl.first();
+    try {
+        xl.number(u"F2"_s);
+        QFAIL("text read as a number");
+    } catch (const tarn::Error& e) {
+        QVERIFY2(e.message().contains(u"B2"_s), qPrintable(e.message())); // the cell as the sheet numbers it
+    }
+}
+
+void TestSheetReader::valuesAsWritten_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name"); // the record's first field
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("number");
+    struct Case
+    {
+        QString name;
+        SheetCell::Kind kind;
+        QString text;
+        double number;
+    };
+    const QString ascii = QString(u"ABCDEFGHIJ"_s).repeated(1000);
+    const QString korean = QString(u"가나다라마바사아자차 0123456789 "_s).repeated(1500).left(32767);
+    using K = SheetCell::Kind;
+    const QList<Case> cases{
+        {u"긴 글 10000"_s, K::Text, ascii, 0},
+        {u"긴 글 32767"_s, K::Text, korean, 0},
+        {u"빈 글"_s, K::Empty, QString(), 0},
+        {u"수식 숫자"_s, K::Number, u"6"_s, 6},
+        {u"수식 빈 글"_s, K::Empty, QString(), 0},
+        {u"수식 참"_s, K::Boolean, u"TRUE"_s, 1},
+        {u"수식 오류"_s, K::Error, u"#DIV/0!"_s, 0},
+        {u"오류 N/A"_s, K::Error, u"#N/A"_s, 0},
+        {u"참"_s, K::Boolean, u"TRUE"_s, 1},
+        {u"거짓"_s, K::Boolean, u"FALSE"_s, 0},
+        {u"날짜 시각"_s, K::Date, u"2024-03-05 13:45:30"_s, 45356 + (13 * 3600 + 45 * 60 + 30) / 86400.0},
+        // Serials before March 1900 are shown in the 1900 system's own calendar, which counts a
+        // 29 February 1900 (LibreOffice's calendar does not: it stored 1900-02-27 as 59).
+        {u"이른 날짜"_s, K::Date, u"1900-02-28"_s, 59},
+        {u"1월 날짜"_s, K::Date, u"1900-01-16"_s, 16},
+        {u"경과 시간"_s, K::Date, u"50:05:00"_s, 50 / 24.0 + 5 / 1440.0},
+        {u"여러 숫자"_s, K::Number, u"1"_s, 1},
+    };
+    for (const QString& file : {u"sheets-values.xlsx"_s, u"sheets-values.xls"_s})
+        for (const Case& c : cases)
+            QTest::newRow(qPrintable(file.section(u'.', -1) + u' ' + c.name)) << file << c.name << int(c.kind) << c.text << c.number;
+}
+
+void TestSheetReader::valuesAsWritten()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(double, number);
+    SheetReader xl;
+    xl.open(dataFile(file));
+    xl.openSheet(u"값$"_s);
+    while (!xl.eof() && xl.text(u"사례"_s) != name)
+        xl.next();
+    QVERIFY(!xl.eof());
+    const SheetCell cell = xl.fieldByName(u"값"_s).cell();
+    QCOMPARE(int(cell.kind), kind);
+    QCOMPARE(xl.text(u"값"_s), text);
+    if (cell.kind == SheetCell::Kind::Error)
+        QVERIFY_THROWS_EXCEPTION(tarn::Error, xl.number(u"값"_s));
+    else if (cell.kind != SheetCell::Kind::Text)
+        QVERIFY2(std::fabs(xl.number(u"값"_s) - number) < 1e-9, qPrintable(QString::number(xl.number(u"값"_s), 'g', 17)));
+}
+
+void TestSheetReader::xlsAndXlsxReadAlike_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::newRow("sample") << u"sheets-sample"_s;
+    QTest::newRow("values") << u"sheets-values"_s;
+    QTest::newRow("1904") << u"sheets-1904"_s;
+}
+
+void TestSheetReader::xlsAndXlsxReadAlike()
+{
+    // Every cell of every sheet, except the text formulas for which LibreOffice's .xls writer keeps no
+    // result (the number 0 instead).
+    QFETCH(QString, base);
+    SheetReader a, b;
+    a.open(dataFile(base + u".xlsx"_s));
+    b.open(dataFile(base + u".xls"_s));
+    QCOMPARE(b.sheetNames(), a.sheetNames());
+    int textFormulas = 0;
+    for (const QString& sheet : a.sheetNames()) {
+        a.openSheet(sheet);
+        b.openSheet(sheet);
+        QCOMPARE(b.fieldNames(), a.fieldNames());
+        QCOMPARE(b.recordCount(), a.recordCount());
+        for (int r = 0; r < a.recordCount(); ++r) {
+            for (int f = 0; f < a.fieldCount(); ++f) {
+                const SheetCell &x = a.cell(r, f), &y = b.cell(r, f);
+                const QString where = sheet + u' ' + b.location(r, f);
+                if (x.kind == SheetCell::Kind::Text && y.kind == SheetCell::Kind::Number && y.number == 0) {
+                    ++textFormulas;
+                    continue;
+                }
+                QVERIFY2(x.kind == y.kind, qPrintable(where));
+                QVERIFY2(x.text == y.text, qPrintable(where + u": "_s + x.text.left(40) + u" / "_s + y.text.left(40)));
+                QVERIFY2(std::fabs(x.number - y.number) < 1e-9, qPrintable(where));
+            }
+        }
+    }
+    QCOMPARE(textFormulas, base == u"sheets-sample"_s ? 2 : base == u"sheets-values"_s ? 2 : 0);
+}
+
+void TestSheetReader::xlsRecordsOfOtherWriters()
+{
+    // What Excel writes and LibreOffice does not: error and boolean constants, a text formula with its
+    // result in the STRING record after it, plain LABEL records, RK numbers in their four forms.
+    using B = XlsBuilder;
+    B b;
+    b.globals = B::sst({u"항목"_s, u"값"_s, QString()});
+    const quint32 rkInt = (quint32(-12) << 2) | 0x02;           // integer -12
+    const quint32 rkInt100 = (quint32(1234) << 2) | 0x03;       // 12.34
+    const quint32 rkDouble = 0x3FF80000u;                         // 1.5, upper bits of the double
+    const quint32 rkDouble100 = 0x40590000u | 0x01;               // 100 / 100
+    b.sheets.append({u"표"_s, 0,
+                     B::record(0x00FD, B::cell(0, 0) + B::u32(0)) + B::record(0x00FD, B::cell(0, 1) + B::u32(1)) +
+                         B::record(0x0204, B::cell(1, 0) + B::text(u"오류"_s)) + B::record(0x0205, B::cell(1, 1) + char(0x2A) + char(1)) +
+                         B::record(0x0204, B::cell(2, 0) + B::text(u"참"_s)) + B::record(0x0205, B::cell(2, 1) + char(1) + char(0)) +
+                         B::record(0x0204, B::cell(3, 0) + B::text(u"수식 글"_s)) +
+                         B::record(0x0006, B::cell(3, 1) + QByteArray("\0\0\0\0\0\0\xFF\xFF", 8) + B::u16(0) + B::u32(0) + B::u16(0)) +
+                         B::record(0x0207, B::text(u"계산된 글"_s)) +
+                         B::record(0x00FD, B::cell(4, 0) + B::u32(2)) + // an empty shared string
+                         B::record(0x00BD, B::u16(4) + B::u16(1) + B::u16(0) + B::u32(rkInt) + B::u16(0) + B::u32(rkInt100) +
+                                               B::u16(0) + B::u32(rkDouble) + B::u16(0) + B::u32(rkDouble100) + B::u16(4))});
+    b.sheets.append({u"차트"_s, 2, QByteArray()});
+    b.sheets.append({u"매크로"_s, 1, QByteArray()});
+    SheetReader xl;
+    xl.open(b.write(tmpFile(u"other.xls"_s)));
+    QCOMPARE(xl.sheetNames(), QStringList{u"표$"_s}); // chart and macro sheets are no tables
+    xl.openSheet(u"표$"_s);
+    QCOMPARE(xl.fieldNames(), (QStringList{u"항목"_s, u"값"_s, u"F3"_s, u"F4"_s, u"F5"_s}));
+    QCOMPARE(xl.recordCount(), 4);
+    QCOMPARE(xl.fields(1).cell().kind, SheetCell::Kind::Error);
+    QCOMPARE(xl.text(1), u"#N/A"_s);
+    xl.next();
+    QCOMPARE(xl.text(1), u"TRUE"_s);
+    QCOMPARE(xl.number(1), 1.0);
+    xl.next();
+    QCOMPARE(xl.text(u"값"_s), u"계산된 글"_s);
+    xl.next();
+    QVERIFY(xl.fields(0).isNull());
+    QCOMPARE(xl.number(1), -12.0);
+    QCOMPARE(xl.number(2), 12.34);
+    QCOMPARE(xl.number(3), 1.5);
+    QCOMPARE(xl.number(4), 1.0);
+}
+
+void TestSheetReader::xlsRefusedWithClearMessages_data()
+{
+    using B = XlsBuilder;
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<QByteArray>("globals");
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<bool>("onOpen"); // refused when opened, else when the sheet is opened
+    QTest::addColumn<QString>("messagePart");
+    const QByteArray cell = B::record(0x0203, B::cell(0, 0) + B::f64(1));
+    QTest::newRow("Excel 95 stream") << 0x0500 << u"Book"_s << QByteArray() << cell << true << u"오래된 형식"_s;
+    QTest::newRow("Excel 95 records") << 0x0500 << u"Workbook"_s << QByteArray() << cell << true << u"오래된 형식"_s;
+    QTest::newRow("encrypted") << 0x0600 << u"Workbook"_s << B::record(0x002F, B::u16(1) + QByteArray(52, '\x11')) << cell << true << u"암호"_s;
+    QTest::newRow("no workbook stream") << 0x0600 << u"Other"_s << QByteArray() << cell << true << u"아닙니다"_s;
+    QTest::newRow("record beyond the stream") << 0x0600 << u"Workbook"_s << QByteArray() << QByteArray("\x03\x02\xFF\x00\x01", 5) << false << u"손상"_s;
+    QTest::newRow("shared string missing") << 0x0600 << u"Workbook"_s << B::sst({u"하나"_s}) << B::record(0x00FD, B::cell(0, 0) + B::u32(1)) << false << u"손상"_s;
+    QTest::newRow("cell record cut short") << 0x0600 << u"Workbook"_s << QByteArray() << B::record(0x0203, B::cell(0, 0) + QByteArray(3, '\0')) << false << u"손상"_s;
+    QTest::newRow("string longer than its record") << 0x0600 << u"Workbook"_s << B::record(0x00FC, B::u32(1) + B::u32(1) + B::u16(500) + char(0) + "abc") << cell << true << u"손상"_s;
+}
+
+void TestSheetReader::xlsRefusedWithClearMessages()
+{
+    QFETCH(int, version);
+    QFETCH(QString, stream);
+    QFETCH(QByteArray, globals);
+    QFETCH(QByteArray, sheet);
+    QFETCH(bool, onOpen);
+    QFETCH(QString, messagePart);
+    XlsBuilder b;
+    b.version = quint16(version);
+    b.streamName = stream;
+    b.globals = globals;
+    b.sheets.append({u"Sheet1"_s, 0, sheet});
+    const QString file = b.write(tmpFile(u"refused.xls"_s));
+    SheetReader xl;
+    try {
+        xl.open(file);
+        QVERIFY2(!onOpen, "opened");
+        xl.openSheet(u"Sheet1$"_s);
+        QFAIL("sheet opened");
+    } catch (const tarn::Error& e) {
+        QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QDir::toNativeSeparators(file)), qPrintable(e.message()));
+    }
 }
 
 void TestSheetReader::clearErrorsNamingTheFile_data()
