@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "grid/GridConventions.h"
+#include "grid/ListBox.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
 #include "platform/Desktop.h"
@@ -47,7 +48,7 @@ const QString kOrderHintName = u"제품정렬"_s;
 const QString kManualFile = u"TARNERP_설명서.pptx"_s;
 const QString kSettingsFile = u"Usersetting.ini"_s;
 
-QString like(const QString& text) { return u"%"_s + text + u"%"_s; }
+QString like(const QString& text) { return containsPattern(text); }
 
 } // namespace
 
@@ -84,7 +85,6 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
     setupSettings();
 
     u->lsbProductBOM->installEventFilter(this);
-    u->lsbProductBOM->viewport()->installEventFilter(this);
     u->Panel23->installEventFilter(this);
     connectEvents();
 
@@ -143,6 +143,8 @@ void TfProducts::connectEvents()
     onEvent(u->btnBOMRefresh, &QToolButton::clicked, this, &TfProducts::btnBOMRefreshClick);
     onEvent(u->btnProductsOrderBy, &QToolButton::clicked, this, &TfProducts::btnProductsOrderByClick);
     onEvent(u->btnBOMDel, &QToolButton::clicked, this, &TfProducts::btnBOMDelClick);
+    // Also a click in an empty part of the list, which leaves nothing selected.
+    onEvent(u->lsbProductBOM, &ListBox::click, this, &TfProducts::lsbProductBOMClick);
     onEvent(u->btnManual, &QToolButton::clicked, this, &TfProducts::btnManualClick);
     onEvent(u->PageControl1, &QTabWidget::currentChanged, this, &TfProducts::PageControl1Change);
 
@@ -200,11 +202,7 @@ void TfProducts::resizeEvent(QResizeEvent* event)
 bool TfProducts::eventFilter(QObject* watched, QEvent* event)
 {
     Ui::TfProducts* u = m_ui.get();
-    if (watched == u->lsbProductBOM->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        // Also a click in an empty part of the list, which leaves nothing selected.
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            guard(this, [this] { lsbProductBOMClick(); });
-    } else if (watched == u->lsbProductBOM && event->type() == QEvent::KeyRelease) {
+    if (watched == u->lsbProductBOM && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && isListNavigationKey(*key))
             guard(this, [this] { lsbProductBOMClick(); });
