@@ -20,6 +20,9 @@
 #include "platform/Paths.h"
 #include "platform/ProgressColours.h"
 #include "requests/GridExport.h"
+#include "requests/IssueRequestPage.h"
+#include "requests/PurchaseRequestPage.h"
+#include "requests/RequirementLoads.h"
 
 #include "ui_TfPBA.h"
 
@@ -79,6 +82,7 @@ TfPBA::TfPBA(QWidget* owner)
     m_ui->dbgAllItem->horizontalHeader()->setMinimumSectionSize(1);
     connect(m_itemModel, &QueryModel::statementExecuted, this, [](Query& statement) { Logging(statement, QString()); });
 
+    setupRequestPages();
     setupGrids();
 
     QSplitter* splitter = m_ui->Splitter1;
@@ -123,16 +127,55 @@ void TfPBA::setupGrids()
 
     m_ui->astgSearch->setColCount(17);
 
-    // The request and stock grids get their columns with their pages; until then they keep a small default.
-    for (StringGrid* g : {m_ui->astgBulChulRequest, m_ui->astgProducts, m_ui->astgIpGo, m_ui->astgChulGo,
-                          m_ui->astgGuMaeRequest})
+    // The stock grids get their columns with their pages; until then they keep a small default.
+    for (StringGrid* g : {m_ui->astgProducts, m_ui->astgIpGo, m_ui->astgChulGo})
         g->setColCount(5);
 
-    for (StringGrid* g : {m_ui->stgBOM2, m_ui->astgBulChulRequest, m_ui->astgGuMaeRequest, m_ui->astgIpGo,
-                          m_ui->astgChulGo})
+    // The request pages sort their own grids, with the same flag.
+    for (StringGrid* g : {m_ui->stgBOM2, m_ui->astgIpGo, m_ui->astgChulGo})
         enableHeaderSort(*g, Grid_Sort_flg);
 
-    m_bomToggle = new CheckToggle(m_ui->btnBOMCheck, bom, 0, m_ui->lbeBulChulCheckCnt);
+    m_bomToggle = new CheckToggle(m_ui->btnBOMCheck, bom, 0, m_issuePage->checkCountLabel());
+}
+
+void TfPBA::setupRequestPages()
+{
+    requests::SearchPanelLink link;
+    link.grid = m_ui->astgSearch;
+    link.setQuantity = m_ui->edtSearchSetQtn;
+    link.searchText = m_ui->edtSearchItem;
+    link.open = [this] { btnBOMItemAddClick(); };
+    link.openWithText = [this](const QString& text) {
+        DataModule::instance()->fdqSearch->close();
+        btnBOMItemAddClick();
+        m_ui->edtSearchItem->setText(text);
+    };
+    link.hide = [this] { m_ui->pnlSearch->hide(); };
+    link.issueAsker = m_ui->edtExcelBulChulAsker;
+    link.issueRequested = m_ui->edtExcelBulChulRequested;
+    link.issueFrom = m_ui->dtpExcelBulChulFrom;
+    link.issueTo = m_ui->dtpExcelBulChulTo;
+
+    m_issuePage = new requests::IssueRequestPage(requests::Host::Board, &Grid_Sort_flg, link,
+                                                 m_ui->pnlSearch->parentWidget(), m_ui->Button1,
+                                                 m_ui->tabBulChulRequest);
+    m_ui->layoutTabBulChul->addWidget(m_issuePage);
+    m_purchasePage = new requests::PurchaseRequestPage(requests::Host::Board, &Grid_Sort_flg, link,
+                                                       m_ui->tabGuMeaRequest);
+    m_ui->layouttabGuMeaRequest->addWidget(m_purchasePage);
+    m_ui->layouttabGuMeaRequest->addStretch(1);
+    // The paste panel floats over the pages like the search panel.
+    m_issuePage->pastePanel()->raise();
+    m_ui->pnlSearch->raise();
+}
+
+void TfPBA::PageControl1Change()
+{
+    QWidget* page = m_ui->PageControl1->currentWidget();
+    if (page == m_ui->tabBulChulRequest)
+        m_issuePage->pageShown();
+    else if (page == m_ui->tabGuMeaRequest)
+        m_purchasePage->pageShown();
 }
 
 void TfPBA::setupSearchPanel()
@@ -161,9 +204,11 @@ void TfPBA::setupSearchPanel()
                                     .close = u->btnSearchClose,
                                     .grid = u->astgSearch,
                                     .pages = u->PageControl1,
-                                    .checkCounter = u->lbeBulChulCheckCnt},
+                                    .checkCounter = m_issuePage->checkCountLabel()},
                                    std::move(chips));
     m_search->setBomTarget(u->tabBOM, u->stgBOM2);
+    m_search->setPageTarget(u->tabBulChulRequest, [this] { m_issuePage->applySearchRows(); });
+    m_search->setPageTarget(u->tabGuMeaRequest, [this] { m_purchasePage->applySearchRows(); });
 }
 
 void TfPBA::connectEvents()
@@ -191,6 +236,7 @@ void TfPBA::connectEvents()
 
     onEvent(u->btnStop, &QPushButton::clicked, this, &TfPBA::btnStopClick);
 
+    onEvent(u->PageControl1, &QTabWidget::currentChanged, this, &TfPBA::PageControl1Change);
     onEvent(u->aseFontSize, &QSpinBox::valueChanged, this, &TfPBA::aseFontSizeChange);
     onEvent(u->aseRowHeight, &QSpinBox::valueChanged, this, &TfPBA::aseRowHeightChange);
 
@@ -322,8 +368,8 @@ void TfPBA::lsbProductBOMClick()
     QWidget* page = m_ui->PageControl1->currentWidget();
     if (page == m_ui->tabBOM)
         PBAMultiBOMOpen(board::CodeList, board::NameList);
-    // The purchase-request page loads the selected boards' requirements into an open search panel; that page
-    // brings its own loader.
+    else if (page == m_ui->tabGuMeaRequest && m_ui->pnlSearch->isVisible())
+        requests::PBAMultiBOM_Search(*m_ui->astgSearch, board::CodeList, board::NameList);
 }
 
 bool TfPBA::selectedBoard(QString& code, QString& name) const
@@ -663,7 +709,7 @@ void TfPBA::btnBOMItemAddClick()
 
 void TfPBA::btnBOMUnCheckClick()
 {
-    GridChcekChange(*m_ui->stgBOM2, 0, false, m_ui->lbeBulChulCheckCnt);
+    GridChcekChange(*m_ui->stgBOM2, 0, false, m_issuePage->checkCountLabel());
 }
 
 void TfPBA::btnBOMtoExcelClick()
@@ -687,8 +733,8 @@ void TfPBA::btnSearchClick()
 
 void TfPBA::btnSearchApplyClick()
 {
-    // The request and stock pages take the checked rows with their own rules once they register; every other
-    // page ignores them.
+    // The request pages registered their targets; the stock pages will take the checked rows with their own
+    // rules once they register; every other page ignores them.
     m_search->apply();
 }
 

@@ -17,6 +17,10 @@ class ItemSearchPanel;
 class Query;
 class QueryModel;
 class StringGrid;
+namespace requests {
+class IssueRequestPage;
+class PurchaseRequestPage;
+} // namespace requests
 
 // The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
 // boards with its editing, the chip master and board product lists, the floating chip search panel, and the
@@ -32,6 +36,9 @@ public:
     ~TfPBA() override;
 
     Ui::TfPBA* ui() const { return m_ui.get(); }
+    // The pages "자재불출요청서" and "구매의뢰서" (the latter kept hidden).
+    requests::IssueRequestPage* issuePage() const { return m_issuePage; }
+    requests::PurchaseRequestPage* purchasePage() const { return m_purchasePage; }
     // The item list page's data grid model over FDQuery2.
     QueryModel* itemModel() const { return m_itemModel; }
 
@@ -116,6 +123,8 @@ private:
     bool requireBoard(QString& code, QString& name);
     void setupGrids();
     void setupSearchPanel();
+    void setupRequestPages();
+    void PageControl1Change();
     void connectEvents();
 
     std::unique_ptr<Ui::TfPBA> m_ui;
@@ -124,6 +133,8 @@ private:
     ItemSearchPanel* m_search = nullptr;
     CheckToggle* m_bomToggle = nullptr;
     WindowSettings m_settings;
+    requests::IssueRequestPage* m_issuePage = nullptr;
+    requests::PurchaseRequestPage* m_purchasePage = nullptr;
 };
 
 } // namespace tarn

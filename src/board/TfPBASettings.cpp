@@ -2,6 +2,8 @@
 #include "board/TfPBA.h"
 
 #include "grid/StringGrid.h"
+#include "requests/IssueRequestPage.h"
+#include "requests/PurchaseRequestPage.h"
 #include "settings/WindowSettings.h"
 
 #include "ui_TfPBA.h"
@@ -14,9 +16,9 @@ namespace tarn {
 
 QList<QPair<QString, StringGrid*>> TfPBA::settingsGrids() const
 {
-    return {{u"astgBulChulRequest"_s, m_ui->astgBulChulRequest}, {u"stgBOM2"_s, m_ui->stgBOM2},
+    return {{u"astgBulChulRequest"_s, m_issuePage->grid()}, {u"stgBOM2"_s, m_ui->stgBOM2},
             {u"astgProducts"_s, m_ui->astgProducts},             {u"astgIpGo"_s, m_ui->astgIpGo},
-            {u"astgChulGo"_s, m_ui->astgChulGo},                 {u"astgGuMaeRequest"_s, m_ui->astgGuMaeRequest},
+            {u"astgChulGo"_s, m_ui->astgChulGo},                 {u"astgGuMaeRequest"_s, m_purchasePage->grid()},
             {u"astgSearch"_s, m_ui->astgSearch}};
 }
 
@@ -25,16 +27,16 @@ void TfPBA::setupSettings()
     Ui::TfPBA* u = m_ui.get();
     WindowSettings& s = m_settings;
     s.bindPanelWidth(u"ItemList"_s, u"Splitter1"_s, u->Splitter1, 250);
-    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, u->cbbGuMeaAsker, u"요청인"_s);
-    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataFrom"_s, u->dtpFrom);
-    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataTo"_s, u->dtpTo);
-    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, u->cbbGuMeaRequested, u"구매담당"_s);
-    s.bindComboText(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, u->cbbGuMeaCompleted, u"전체"_s);
-    s.bindText(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, u->cbbBulChulAsker, u"신청인"_s);
-    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataFrom"_s, u->dtpBulChulFrom);
-    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataTo"_s, u->dtpBulChulTo);
-    s.bindText(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, u->cbbBulChulRequested, u"불출담당"_s);
-    s.bindComboText(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, u->cbbBulChulCompleted, u"전체"_s);
+    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, m_purchasePage->askerEdit(), u"요청인"_s);
+    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataFrom"_s, m_purchasePage->fromPicker());
+    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataTo"_s, m_purchasePage->toPicker());
+    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, m_purchasePage->requestedEdit(), u"구매담당"_s);
+    s.bindComboText(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, m_purchasePage->completedCombo(), u"전체"_s);
+    s.bindText(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, m_issuePage->askerEdit(), u"신청인"_s);
+    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataFrom"_s, m_issuePage->fromPicker());
+    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataTo"_s, m_issuePage->toPicker());
+    s.bindText(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, m_issuePage->requestedEdit(), u"불출담당"_s);
+    s.bindComboText(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, m_issuePage->completedCombo(), u"전체"_s);
     s.bindSpinText(u"Font"_s, u"aseFontSize"_s, u->aseFontSize, 7);
     s.bindSpinText(u"Font"_s, u"aseRowHeight"_s, u->aseRowHeight, 19);
     for (const auto& [section, grid] : settingsGrids())
@@ -47,10 +49,10 @@ void TfPBA::UserInIOpen(const QString& path)
 
     // The request periods always start as the last 30 days, whatever the file holds.
     const QDate today = QDate::currentDate();
-    m_ui->dtpFrom->setDate(today.addDays(-30));
-    m_ui->dtpTo->setDate(today);
-    m_ui->dtpBulChulFrom->setDate(today.addDays(-30));
-    m_ui->dtpBulChulTo->setDate(today);
+    m_purchasePage->fromPicker()->setDate(today.addDays(-30));
+    m_purchasePage->toPicker()->setDate(today);
+    m_issuePage->fromPicker()->setDate(today.addDays(-30));
+    m_issuePage->toPicker()->setDate(today);
     m_ui->dtpExcelBulChulFrom->setDate(today);
     m_ui->dtpExcelBulChulTo->setDate(today);
 }
@@ -62,8 +64,8 @@ void TfPBA::UserInIMaker(const QString& path)
 
 QList<StringGrid*> TfPBA::fontGrids() const
 {
-    return {m_ui->astgBulChulRequest, m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo, m_ui->astgChulGo,
-            m_ui->astgGuMaeRequest};
+    return {m_issuePage->grid(), m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo, m_ui->astgChulGo,
+            m_purchasePage->grid()};
 }
 
 void TfPBA::aseFontSizeChange()

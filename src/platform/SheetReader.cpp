@@ -1444,7 +1444,13 @@ private:
             throwTooLarge(m_file);
         const QByteArray raw = f.readAll();
         static std::once_flag once;
-        std::call_once(once, [] { gsf_init(); });
+        std::call_once(once, [] {
+            gsf_init();
+            // Damage is reported through the Error thrown; the library's own warnings about it would only
+            // clutter the program's output.
+            g_log_set_handler("libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                              [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        });
 
         struct Unref
         {
@@ -1729,6 +1735,8 @@ void SheetReader::openSheet(const QString& requested)
     for (qsizetype r = first + 1; r < last; ++r)
         m_records.append(std::move(rows[r]));
     m_fieldNames = names;
+    for (qsizetype i = names.size() - 1; i >= 0; --i)
+        m_fieldIndex.insert(names[i], int(i));
     m_firstRecordRow = 2;
     m_sheetName = plain[index];
     m_sheetOpen = true;
@@ -1750,15 +1758,16 @@ void SheetReader::closeSheet()
     m_sheetOpen = false;
     m_sheetName.clear();
     m_fieldNames.clear();
+    m_fieldIndex.clear();
     m_records.clear();
     m_recNo = 0;
 }
 
 int SheetReader::fieldIndex(const QString& name) const
 {
-    const qsizetype exact = m_fieldNames.indexOf(name);
-    if (exact >= 0)
-        return int(exact);
+    const auto exact = m_fieldIndex.constFind(name);
+    if (exact != m_fieldIndex.constEnd())
+        return *exact;
     for (qsizetype i = 0; i < m_fieldNames.size(); ++i)
         if (m_fieldNames[i].compare(name, Qt::CaseInsensitive) == 0)
             return int(i);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -149,6 +150,7 @@ private:
     bool m_sheetOpen = false;
     QString m_sheetName;
     QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex; // first field of each name
     QList<StoredRow> m_records;
     int m_firstRecordRow = 2; // sheet row number of the first record, for messages
     int m_recNo = 0;

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <system_error>
 
 #include <xlsxwriter.h>
 
@@ -28,6 +31,38 @@ QString cellName(int row, int col)
 }
 
 bool inSheet(int row, int col) { return row >= 0 && row < LXW_ROW_MAX && col >= 0 && col < LXW_COL_MAX; }
+
+// rename(2) on POSIX, MoveFileEx with replacement on Windows: the old file is replaced in one step.
+std::filesystem::path fsPath(const QString& file)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(file.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(file).toStdString());
+#endif
+}
+
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+// Sheet programs read "_xHHHH_" in a stored text as the character HHHH (the format's escape for control
+// characters); the writer stores text as it is. The underscore of such a sequence is itself stored
+// escaped, as "_x005F_", so the text reads back as typed.
+QString escapeLookalikes(const QString& text)
+{
+    if (!text.contains(u"_x"_s, Qt::CaseInsensitive))
+        return text;
+    QString out;
+    out.reserve(text.size() + 14);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && (text[i + 1] == u'x' || text[i + 1] == u'X') && isHex(text[i + 2]) &&
+            isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_') {
+            out += u"_x005F_"_s;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 } // namespace
 
@@ -107,6 +142,13 @@ XlsxWriter::Format& XlsxWriter::Format::setBorder(Border border)
     return *this;
 }
 
+XlsxWriter::Format& XlsxWriter::Format::setNumFormat(const QString& code)
+{
+    if (m_format)
+        format_set_num_format(m_format, code.toUtf8().constData());
+    return *this;
+}
+
 XlsxWriter::Format& XlsxWriter::Format::setTextWrap(bool wrap)
 {
     if (m_format) {
@@ -136,7 +178,8 @@ void XlsxWriter::Sheet::writeString(int row, int col, const QString& text, const
             check(worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(col), format.m_format), row, col);
         return;
     }
-    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), format.m_format),
+    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), escapeLookalikes(text).toUtf8().constData(),
+                                 format.m_format),
           row, col);
 }
 
@@ -180,16 +223,19 @@ XlsxWriter::XlsxWriter(const QString& fileName, bool constantMemory) : m_fileNam
     if (!target.absoluteDir().exists())
         throw Error(u"폴더가 없습니다: %1"_s.arg(shown(target.absolutePath())));
 
-    // A name of our own in the target folder: the rename at the end then stays on one file system.
-    QTemporaryFile reserve(target.absoluteDir().filePath(u".tarn-xlsx-XXXXXX"_s));
-    reserve.setAutoRemove(false);
-    if (!reserve.open())
-        throw Error(u"엑셀 파일을 쓸 수 없습니다: %1 (%2)"_s.arg(shown(fileName), reserve.errorString()));
-    m_tempName = reserve.fileName();
-    reserve.close();
-    // The writer creates the file itself, so it gets the usual permissions rather than the owner-only
-    // ones of a temporary file.
-    QFile::remove(m_tempName);
+    // A name of our own in the target folder, created exclusively (never an existing file or a link
+    // planted under that name); the rename at the end then stays on one file system. The writer opens
+    // the file by name and writes into it.
+    QFile temp;
+    for (int attempt = 0; attempt < 100 && !temp.isOpen(); ++attempt) {
+        temp.setFileName(target.absoluteDir().filePath(u".tarn-xlsx-%1"_s.arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'))));
+        if (!temp.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(temp.fileName()))
+            break; // not a name taken by chance: give up
+    }
+    if (!temp.isOpen())
+        throw Error(u"엑셀 파일을 쓸 수 없습니다: %1 (%2)"_s.arg(shown(fileName), temp.errorString()));
+    m_tempName = temp.fileName();
+    temp.close();
 
     lxw_workbook_options options{};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
@@ -243,13 +289,15 @@ void XlsxWriter::close()
         discard();
         throw Error(u"엑셀 파일을 저장할 수 없습니다: %1 (%2)"_s.arg(shown(m_fileName), lxwText(e)));
     }
-    if (QFileInfo::exists(m_fileName) && !QFile::remove(m_fileName)) {
+    // The new file keeps the permissions of the one it replaces.
+    if (QFileInfo::exists(m_fileName))
+        QFile::setPermissions(m_tempName, QFileInfo(m_fileName).permissions());
+    std::error_code ec;
+    std::filesystem::rename(fsPath(m_tempName), fsPath(m_fileName), ec);
+    if (ec) {
         discard();
-        throw Error(u"기존 파일을 바꿀 수 없습니다. 다른 프로그램에서 열려 있는지 확인하세요: %1"_s.arg(shown(m_fileName)));
-    }
-    if (!QFile::rename(m_tempName, m_fileName)) {
-        discard();
-        throw Error(u"엑셀 파일을 저장할 수 없습니다: %1"_s.arg(shown(m_fileName)));
+        throw Error(u"엑셀 파일을 저장할 수 없습니다. 다른 프로그램에서 열려 있는지 확인하세요: %1 (%2)"_s.arg(
+            shown(m_fileName), QString::fromLocal8Bit(ec.message())));
     }
     m_tempName.clear();
 }

@@ -10,8 +10,9 @@ namespace tarn {
 
 // Writes a new .xlsx workbook (libxlsxwriter underneath). Cells are addressed from 0 (row 0, column 0
 // is A1). Every failure throws Error naming the file. The workbook appears under its name only when
-// close() succeeds: it is written to a temporary file in the same folder first, so a failed save
-// leaves an existing file of that name as it was.
+// close() succeeds: it is written to a temporary file created exclusively in the same folder and then
+// renamed over the old file in one step, so at every moment the name holds either the old workbook
+// or the new one, and a failed save leaves the old one as it was.
 //
 //     XlsxWriter book(fileName);
 //     XlsxWriter::Format head = book.addFormat().setBold().setFillColor(0xD3D3D3);
@@ -38,6 +39,7 @@ public:
         Format& setAlign(Align align);
         Format& setBorder(Border border); // all four sides
         Format& setTextWrap(bool wrap = true);
+        Format& setNumFormat(const QString& code); // "#,##0.0"
         bool isNull() const { return m_format == nullptr; }
 
     private:
@@ -50,6 +52,8 @@ public:
     {
     public:
         Sheet() = default;
+        // The text reads back exactly as given, also when it looks like the format's own escapes
+        // ("_x0041_").
         void writeString(int row, int col, const QString& text, const Format& format = {});
         void writeNumber(int row, int col, double value, const Format& format = {});
         // A cell without a value, shown with the format (borders, fill).

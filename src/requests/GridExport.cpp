@@ -9,6 +9,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <charconv>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +26,86 @@ constexpr double kFontSize = 9;
 constexpr quint32 kHeaderFill = 0xD3D3D3;
 constexpr double kPixelsPerCharacter = 7.0;
 constexpr double kDefaultColumnWidth = 8.43; // the sheet program's own default
+
+// A grid text that is a plain number, with the number format that shows exactly that text.
+struct PlainNumber
+{
+    double value;
+    QString format;
+};
+
+// An optional minus, digits without a leading zero (unless the whole part is "0"), commas only as
+// thousands separators, an optional fraction, at most 15 significant digits (more would not survive as
+// a number). Everything else, "-0" included (it would show as "0"), is no plain number.
+std::optional<PlainNumber> plainNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 64)
+        return std::nullopt;
+    qsizetype i = 0;
+    const bool negative = text[0] == u'-';
+    if (negative)
+        ++i;
+    const qsizetype intStart = i;
+    bool grouped = false;
+    QByteArray digits; // without sign and separators, for the conversion
+    digits.reserve(text.size());
+    if (negative)
+        digits += '-';
+    for (; i < text.size() && text[i] != u'.'; ++i) {
+        const QChar c = text[i];
+        if (c == u',') {
+            grouped = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        digits += char(c.unicode());
+    }
+    const QStringView whole = text.sliced(intStart, i - intStart);
+    const qsizetype intDigits = whole.size() - whole.count(u',');
+    if (intDigits == 0 || (whole[0] == u'0' && whole.size() > 1))
+        return std::nullopt;
+    if (grouped) {
+        // 1-3 digits, then groups of exactly three.
+        const qsizetype head = intDigits % 3 == 0 ? 3 : intDigits % 3;
+        for (qsizetype k = 0; k < whole.size(); ++k) {
+            const bool commaHere = k >= head && (k - head) % 4 == 0;
+            if ((whole[k] == u',') != commaHere)
+                return std::nullopt;
+        }
+        if (whole.size() != intDigits + (intDigits - 1) / 3)
+            return std::nullopt;
+    }
+    int decimals = 0;
+    if (i < text.size()) {
+        digits += '.';
+        for (++i; i < text.size(); ++i, ++decimals) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return std::nullopt;
+            digits += char(text[i].unicode());
+        }
+        if (decimals == 0)
+            return std::nullopt;
+    }
+    int significant = 0;
+    bool started = false;
+    for (char c : std::as_const(digits)) {
+        if (c < '0' || c > '9')
+            continue;
+        started = started || c != '0';
+        significant += started;
+    }
+    if (significant > 15)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
+    if (ec != std::errc() || end != digits.constData() + digits.size() || (negative && value == 0))
+        return std::nullopt;
+    QString format = grouped ? u"#,##0"_s : u"0"_s;
+    if (decimals > 0)
+        format += u'.' + QString(decimals, u'0');
+    return PlainNumber{value, format};
+}
 
 } // namespace
 
@@ -60,11 +144,26 @@ void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const E
     if (columns.size() < 16384)
         sheet.setColumnWidth(int(columns.size()), 16383, kDefaultColumnWidth, plain);
 
+    // Numbers go in as numbers (so that sums work), each in a format that shows the grid's text; the
+    // titles stay texts.
+    QHash<QString, XlsxWriter::Format> numberFormats;
+    auto numberFormat = [&](const QString& code) {
+        auto it = numberFormats.find(code);
+        if (it == numberFormats.end())
+            it = numberFormats.insert(code, book.addFormat().setFontSize(kFontSize).setBorder(XlsxWriter::Border::Thin).setNumFormat(code));
+        return *it;
+    };
     const int rows = Grid.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        const XlsxWriter::Format& format = r == 0 ? header : body;
-        for (qsizetype k = 0; k < columns.size(); ++k)
-            sheet.writeString(r, int(k), Grid.cells(columns[k], r), format);
+    for (int k = 0; k < int(columns.size()); ++k)
+        sheet.writeString(0, k, Grid.cells(columns[k], 0), header);
+    for (int r = 1; r < rows; ++r) {
+        for (int k = 0; k < int(columns.size()); ++k) {
+            const QString text = Grid.cells(columns[k], r);
+            if (const std::optional<PlainNumber> n = plainNumber(text))
+                sheet.writeNumber(r, k, n->value, numberFormat(n->format));
+            else
+                sheet.writeString(r, k, text, body);
+        }
     }
     book.close();
 }

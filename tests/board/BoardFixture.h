@@ -8,9 +8,14 @@
 #include "app/TfDBMasterMain.h"
 #include "board/TfPBA.h"
 #include "grid/StringGrid.h"
+#include "requests/IssueRequestPage.h"
+#include "requests/PurchaseRequestPage.h"
 #include "ui_TfDBMasterMain.h"
 #include "ui_TfPBA.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -67,6 +72,40 @@ public:
                  "VALUES (?,?,'SMD',?,?,?,?)",
                  {boardCode, boardName, item, qty, reference, remark});
     }
+};
+
+// The controls of the request pages, found by their names as a user's script would.
+struct RequestControls
+{
+    explicit RequestControls(const QWidget* w)
+        : astgBulChulRequest(w->findChild<StringGrid*>("astgBulChulRequest")),
+          astgGuMaeRequest(w->findChild<StringGrid*>("astgGuMaeRequest")),
+          cbbBulChulAsker(w->findChild<QLineEdit*>("cbbBulChulAsker")),
+          cbbBulChulRequested(w->findChild<QLineEdit*>("cbbBulChulRequested")),
+          cbbGuMeaAsker(w->findChild<QLineEdit*>("cbbGuMeaAsker")),
+          cbbGuMeaRequested(w->findChild<QLineEdit*>("cbbGuMeaRequested")),
+          cbbBulChulCompleted(w->findChild<QComboBox*>("cbbBulChulCompleted")),
+          cbbGuMeaCompleted(w->findChild<QComboBox*>("cbbGuMeaCompleted")),
+          dtpBulChulFrom(w->findChild<QDateEdit*>("dtpBulChulFrom")),
+          dtpBulChulTo(w->findChild<QDateEdit*>("dtpBulChulTo")),
+          dtpFrom(w->findChild<QDateEdit*>("dtpFrom")),
+          dtpTo(w->findChild<QDateEdit*>("dtpTo")),
+          lbeBulChulCheckCnt(w->findChild<QLabel*>("lbeBulChulCheckCnt"))
+    {
+    }
+    StringGrid* astgBulChulRequest;
+    StringGrid* astgGuMaeRequest;
+    QLineEdit* cbbBulChulAsker;
+    QLineEdit* cbbBulChulRequested;
+    QLineEdit* cbbGuMeaAsker;
+    QLineEdit* cbbGuMeaRequested;
+    QComboBox* cbbBulChulCompleted;
+    QComboBox* cbbGuMeaCompleted;
+    QDateEdit* dtpBulChulFrom;
+    QDateEdit* dtpBulChulTo;
+    QDateEdit* dtpFrom;
+    QDateEdit* dtpTo;
+    QLabel* lbeBulChulCheckCnt;
 };
 
 } // namespace tarn::test

@@ -471,11 +471,11 @@ void TestBoardEditing::checkAllCountsOnTheIssuePage()
     QTest::mouseClick(u->btnBOMCheck, Qt::LeftButton);
     // Two parts; the totals row has no box.
     QCOMPARE(u->stgBOM2->checkedCount(), 2);
-    QCOMPARE(u->lbeBulChulCheckCnt->text(), QString("체크수:2"));
+    QCOMPARE(RequestControls(w).lbeBulChulCheckCnt->text(), QString("체크수:2"));
     QCOMPARE(u->btnBOMCheck->property("iconName").toString(), QString("check2"));
     QTest::mouseClick(u->btnBOMUnCheck, Qt::LeftButton);
     QCOMPARE(u->stgBOM2->checkedCount(), 0);
-    QCOMPARE(u->lbeBulChulCheckCnt->text(), QString("체크수:0"));
+    QCOMPARE(RequestControls(w).lbeBulChulCheckCnt->text(), QString("체크수:0"));
 }
 
 void TestBoardEditing::headerClickSorts()

@@ -201,7 +201,7 @@ void TestBoardSearchPanel::applyWithNothingChecked()
     // The check-all toggle ticks every search row.
     QTest::mouseClick(u->SpeedButton4, Qt::LeftButton);
     QCOMPARE(u->astgSearch->checkedCount(), 4);
-    QCOMPARE(u->lbeBulChulCheckCnt->text(), QString("체크수:4"));
+    QCOMPARE(RequestControls(w).lbeBulChulCheckCnt->text(), QString("체크수:4"));
     QTest::mouseClick(u->btnSearchApply, Qt::LeftButton);
     QCOMPARE(u->stgBOM2->rowCount(), 7);
     QCOMPARE(u->stgBOM2->checkedCount(), 4);

@@ -19,24 +19,29 @@ namespace {
 
 QString iniPath(const BoardFixture& f) { return f.env.programDir() + "/PBAUsersetting.ini"; }
 
-QList<StringGrid*> widthGrids(Ui::TfPBA* u)
+QList<StringGrid*> widthGrids(TfPBA* w)
 {
-    return {u->astgBulChulRequest, u->stgBOM2, u->astgProducts, u->astgIpGo, u->astgChulGo, u->astgGuMaeRequest,
+    Ui::TfPBA* u = w->ui();
+    const RequestControls r(w);
+    return {r.astgBulChulRequest, u->stgBOM2, u->astgProducts, u->astgIpGo, u->astgChulGo, r.astgGuMaeRequest,
             u->astgSearch};
 }
 
-QList<StringGrid*> fontGrids(Ui::TfPBA* u)
+QList<StringGrid*> fontGrids(TfPBA* w)
 {
-    return {u->astgBulChulRequest, u->astgProducts, u->stgBOM2, u->astgIpGo, u->astgChulGo, u->astgGuMaeRequest};
+    Ui::TfPBA* u = w->ui();
+    const RequestControls r(w);
+    return {r.astgBulChulRequest, u->astgProducts, u->stgBOM2, u->astgIpGo, u->astgChulGo, r.astgGuMaeRequest};
 }
 
-void checkLastThirtyDays(Ui::TfPBA* u)
+void checkLastThirtyDays(TfPBA* w)
 {
+    Ui::TfPBA* u = w->ui();
     const QDate today = QDate::currentDate();
-    QCOMPARE(u->dtpFrom->date(), today.addDays(-30));
-    QCOMPARE(u->dtpTo->date(), today);
-    QCOMPARE(u->dtpBulChulFrom->date(), today.addDays(-30));
-    QCOMPARE(u->dtpBulChulTo->date(), today);
+    QCOMPARE(RequestControls(w).dtpFrom->date(), today.addDays(-30));
+    QCOMPARE(RequestControls(w).dtpTo->date(), today);
+    QCOMPARE(RequestControls(w).dtpBulChulFrom->date(), today.addDays(-30));
+    QCOMPARE(RequestControls(w).dtpBulChulTo->date(), today);
     QCOMPARE(u->dtpExcelBulChulFrom->date(), today);
     QCOMPARE(u->dtpExcelBulChulTo->date(), today);
 }
@@ -62,24 +67,24 @@ void TestBoardSettings::firstStartGivesTheDefaults()
     QVERIFY(w);
     Ui::TfPBA* u = w->ui();
     QCOMPARE(u->Panel23->width(), 250);
-    for (StringGrid* g : widthGrids(u))
+    for (StringGrid* g : widthGrids(w))
         for (int c = 0; c < g->colCount(); ++c)
             QCOMPARE(g->colWidth(c), 100);
     QCOMPARE(u->stgBOM2->colCount(), 19);
     QCOMPARE(u->astgSearch->colCount(), 17);
     QCOMPARE(u->aseFontSize->value(), 7);
     QCOMPARE(u->aseRowHeight->value(), 19);
-    for (StringGrid* g : fontGrids(u)) {
+    for (StringGrid* g : fontGrids(w)) {
         QCOMPARE(g->fontSize(), 7);
         QCOMPARE(g->defaultRowHeight(), 19);
     }
-    QCOMPARE(u->cbbGuMeaAsker->text(), QString("요청인"));
-    QCOMPARE(u->cbbGuMeaRequested->text(), QString("구매담당"));
-    QCOMPARE(u->cbbGuMeaCompleted->currentText(), QString("전체"));
-    QCOMPARE(u->cbbBulChulAsker->text(), QString("신청인"));
-    QCOMPARE(u->cbbBulChulRequested->text(), QString("불출담당"));
-    QCOMPARE(u->cbbBulChulCompleted->currentText(), QString("전체"));
-    checkLastThirtyDays(u);
+    QCOMPARE(RequestControls(w).cbbGuMeaAsker->text(), QString("요청인"));
+    QCOMPARE(RequestControls(w).cbbGuMeaRequested->text(), QString("구매담당"));
+    QCOMPARE(RequestControls(w).cbbGuMeaCompleted->currentText(), QString("전체"));
+    QCOMPARE(RequestControls(w).cbbBulChulAsker->text(), QString("신청인"));
+    QCOMPARE(RequestControls(w).cbbBulChulRequested->text(), QString("불출담당"));
+    QCOMPARE(RequestControls(w).cbbBulChulCompleted->currentText(), QString("전체"));
+    checkLastThirtyDays(w);
     QVERIFY(f.env.dialogs.shown().isEmpty());
 }
 
@@ -97,14 +102,14 @@ void TestBoardSettings::closeWritesAndTheNextWindowReads()
     QCOMPARE(u->Panel23->width(), 270);
     u->aseFontSize->setValue(9);
     u->aseRowHeight->setValue(25);
-    u->cbbGuMeaAsker->setText("박과장");
-    u->cbbGuMeaRequested->setText("이대리");
-    u->cbbGuMeaCompleted->setCurrentText("미완료");
-    u->cbbBulChulAsker->setText("최사원");
-    u->cbbBulChulRequested->setText("");
-    u->cbbBulChulCompleted->setCurrentText("완료");
-    u->dtpFrom->setDate(QDate(2020, 1, 2));
-    u->dtpBulChulTo->setDate(QDate(2021, 3, 4));
+    RequestControls(w).cbbGuMeaAsker->setText("박과장");
+    RequestControls(w).cbbGuMeaRequested->setText("이대리");
+    RequestControls(w).cbbGuMeaCompleted->setCurrentText("미완료");
+    RequestControls(w).cbbBulChulAsker->setText("최사원");
+    RequestControls(w).cbbBulChulRequested->setText("");
+    RequestControls(w).cbbBulChulCompleted->setCurrentText("완료");
+    RequestControls(w).dtpFrom->setDate(QDate(2020, 1, 2));
+    RequestControls(w).dtpBulChulTo->setDate(QDate(2021, 3, 4));
     w->close();
     QVERIFY(!w->isVisible());
 
@@ -116,8 +121,10 @@ void TestBoardSettings::closeWritesAndTheNextWindowReads()
         QCOMPARE(ini.keys("stgBOM2").size(), 19);
         QCOMPARE(ini.keys("astgSearch").size(), 17);
         QCOMPARE(ini.readString("astgSearch", "16"), QString("77"));
-        for (const char* section : {"astgBulChulRequest", "astgProducts", "astgIpGo", "astgChulGo", "astgGuMaeRequest"})
+        for (const char* section : {"astgProducts", "astgIpGo", "astgChulGo"})
             QCOMPARE(ini.keys(section).size(), 5);
+        QCOMPARE(ini.keys("astgBulChulRequest").size(), 18);
+        QCOMPARE(ini.keys("astgGuMaeRequest").size(), 16);
         QCOMPARE(ini.readString("Font", "aseFontSize"), QString("9"));
         QCOMPARE(ini.readString("Font", "aseRowHeight"), QString("25"));
         QCOMPARE(ini.readString("GuMaeRequest", "cbbGuMeaAsker"), QString("박과장"));
@@ -144,14 +151,14 @@ void TestBoardSettings::closeWritesAndTheNextWindowReads()
     QCOMPARE(n->aseRowHeight->value(), 25);
     QCOMPARE(n->stgBOM2->fontSize(), 9);
     QCOMPARE(n->stgBOM2->defaultRowHeight(), 25);
-    QCOMPARE(n->cbbGuMeaAsker->text(), QString("박과장"));
-    QCOMPARE(n->cbbGuMeaRequested->text(), QString("이대리"));
-    QCOMPARE(n->cbbGuMeaCompleted->currentText(), QString("미완료"));
-    QCOMPARE(n->cbbBulChulAsker->text(), QString("최사원"));
-    QCOMPARE(n->cbbBulChulRequested->text(), QString());
-    QCOMPARE(n->cbbBulChulCompleted->currentText(), QString("완료"));
+    QCOMPARE(RequestControls(next).cbbGuMeaAsker->text(), QString("박과장"));
+    QCOMPARE(RequestControls(next).cbbGuMeaRequested->text(), QString("이대리"));
+    QCOMPARE(RequestControls(next).cbbGuMeaCompleted->currentText(), QString("미완료"));
+    QCOMPARE(RequestControls(next).cbbBulChulAsker->text(), QString("최사원"));
+    QCOMPARE(RequestControls(next).cbbBulChulRequested->text(), QString());
+    QCOMPARE(RequestControls(next).cbbBulChulCompleted->currentText(), QString("완료"));
     // The periods written on close do not come back.
-    checkLastThirtyDays(n);
+    checkLastThirtyDays(next);
 
     // A column width survives a BOM load.
     f.addBoard("PBA-A", "메인보드");
@@ -213,7 +220,7 @@ void TestBoardSettings::spinEditsApplyToGridsAndList()
     QTest::keyClick(u->aseFontSize, Qt::Key_Up);
     QCOMPARE(u->aseFontSize->value(), 8);
     u->aseRowHeight->setValue(30);
-    for (StringGrid* g : fontGrids(u)) {
+    for (StringGrid* g : fontGrids(w)) {
         QCOMPARE(g->fontSize(), 8);
         QCOMPARE(g->defaultRowHeight(), 30);
     }

@@ -162,8 +162,8 @@ void TestBoardView::frameAndTexts()
     // The later pages are there with their captions; the stock and purchase pages keep their contents hidden.
     QVERIFY(!u->pnlIpGo->isVisibleTo(u->tabIpGo));
     QVERIFY(!u->pnlCulGo->isVisibleTo(u->tabCulGo));
-    QVERIFY(!u->pnlGuMeaRequest->isVisibleTo(u->tabGuMeaRequest));
-    QCOMPARE(u->lbeBulChulCheckCnt->text(), QString("체크수"));
+    QVERIFY(!w->findChild<QWidget*>("pnlGuMeaRequest")->isVisibleTo(u->tabGuMeaRequest));
+    QCOMPARE(RequestControls(w).lbeBulChulCheckCnt->text(), QString("체크수"));
 
     // "중지" on the spreadsheet page sets the window's stop flag.
     QCOMPARE(u->btnStop->text(), QString("중지"));
@@ -427,9 +427,12 @@ void TestBoardView::clicksOnOtherPagesOnlySelect()
     const QStringList before = rowTexts(u->stgBOM2, 1);
     const int rows = u->stgBOM2->rowCount();
 
+    // The purchase page loads the selected boards' parts into an open search panel (a test of the request pages).
     for (QWidget* page : {u->TabSheet2, u->tabBulChulRequest, u->TabSheet3, u->tabGuMeaRequest}) {
         u->PageControl1->setCurrentWidget(page);
         for (bool panelOpen : {false, true}) {
+            if (panelOpen && page == u->tabGuMeaRequest)
+                continue;
             u->pnlSearch->setVisible(panelOpen);
             clickEntry(list, entryRow(list, "[PBA-B] 표시보드"));
             QCOMPARE(board::CodeList, QStringList{"PBA-B"});

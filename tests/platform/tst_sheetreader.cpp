@@ -183,8 +183,7 @@ public:
         gsf_output_close(child);
         g_object_unref(child);
         gsf_output_close(GSF_OUTPUT(ole));
-        g_object_unref(ole);
-        gsf_output_close(sink);
+        g_object_unref(ole); // closing the compound file closed the file under it
         g_object_unref(sink);
         return path;
     }

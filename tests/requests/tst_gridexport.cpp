@@ -1,5 +1,6 @@
 // The grid export: the save dialog, the workbook written from a real StringGrid (read back with our
-// reader, formats checked in the package's XML), the file name rule and the file-manager follow-up.
+// reader and with LibreOffice, formats checked in the package's XML), the file name rule, replacing an
+// existing workbook and the file-manager follow-up.
 
 #include "grid/StringGrid.h"
 #include "platform/Error.h"
@@ -8,6 +9,7 @@
 #include "platform/XlsxWriter.h"
 #include "requests/GridExport.h"
 
+#include "LibreOffice.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>
@@ -19,6 +21,11 @@
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 #include <cmath>
 
@@ -195,6 +202,107 @@ void fillIssueGrid(StringGrid& g)
     }
 }
 
+
+// What LibreOffice reads from an exported grid: per row of the first sheet, each cell's value type
+// ("float", "string", "" for none), value and the text it shows (from the flat document), and the
+// text of the csv export written "as shown".
+struct LibreOfficeView
+{
+    struct Cell
+    {
+        QString type, value, shown, csv;
+    };
+    QList<QList<Cell>> rows;
+    QString error;
+};
+
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> out;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += c, ++i;
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(field), field.clear();
+        } else if (c == u'\n') {
+            row.append(field), field.clear();
+            out.append(row), row.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        row.append(field), out.append(row);
+    return out;
+}
+
+LibreOfficeView readWithLibreOffice(const QString& xlsx, const QString& outDir)
+{
+    LibreOfficeView view;
+    const QString fods = test::convertWithLibreOffice(xlsx, u"fods"_s, outDir, &view.error);
+    if (fods.isEmpty())
+        return view;
+    const QString csv = test::convertWithLibreOffice(xlsx, test::csvAsShownFilter(), outDir, &view.error);
+    if (csv.isEmpty())
+        return view;
+    QFile f(fods);
+    if (!f.open(QIODevice::ReadOnly))
+        return view;
+    QXmlStreamReader x(&f);
+    int tables = 0;
+    while (!x.atEnd() && tables < 2) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"table")
+            ++tables;
+        if (tables != 1 || !x.isStartElement())
+            continue;
+        if (x.name() == u"table-row") {
+            view.rows.append(QList<LibreOfficeView::Cell>());
+        } else if (x.name() == u"table-cell" || x.name() == u"covered-table-cell") {
+            const auto a = x.attributes();
+            LibreOfficeView::Cell cell{a.value("office:value-type"_L1).toString(), a.value("office:value"_L1).toString(), {}, {}};
+            const int repeat = std::min(64, std::max(1, a.value("table:number-columns-repeated"_L1).toInt()));
+            // The shown text: paragraphs, with runs of blanks stored as <text:s text:c="n"/>.
+            int paragraphs = 0;
+            bool inParagraph = false;
+            while (!(x.isEndElement() && (x.name() == u"table-cell" || x.name() == u"covered-table-cell")) && !x.atEnd()) {
+                x.readNext();
+                if (x.isStartElement() && x.name() == u"p") {
+                    if (paragraphs++ > 0)
+                        cell.shown += u'\n';
+                    inParagraph = true;
+                } else if (x.isEndElement() && x.name() == u"p") {
+                    inParagraph = false;
+                } else if (inParagraph && x.isCharacters()) {
+                    cell.shown += x.text();
+                } else if (inParagraph && x.isStartElement() && x.name() == u"s") {
+                    cell.shown += QString(std::max(1, x.attributes().value("text:c"_L1).toInt()), u' ');
+                }
+            }
+            for (int k = 0; k < repeat; ++k)
+                view.rows.last().append(cell);
+        }
+    }
+    QFile c(csv);
+    if (!c.open(QIODevice::ReadOnly))
+        return view;
+    const QList<QStringList> lines = parseCsv(QString::fromUtf8(c.readAll()));
+    for (qsizetype r = 0; r < lines.size() && r < view.rows.size(); ++r)
+        for (qsizetype k = 0; k < lines[r].size() && k < view.rows[r].size(); ++k)
+            view.rows[r][k].csv = lines[r][k];
+    return view;
+}
 } // namespace
 
 class TestGridExport : public QObject
@@ -219,6 +327,15 @@ private slots:
     void renamedTargetAsksBeforeReplacing();
     void failedExportKeepsTheOldFile();
     void writerReportsErrors();
+    void cellsAsLibreOfficeReadsThem_data();
+    void cellsAsLibreOfficeReadsThem();
+    void replacingSwapsTheFileInOneStep();
+
+private:
+    // The workbook exported from the cases of cellsAsLibreOfficeReadsThem, as LibreOffice and as our
+    // reader read it.
+    LibreOfficeView m_view;
+    QStringList m_ourTexts;
 };
 
 void TestGridExport::initTestCase()
@@ -243,11 +360,19 @@ void TestGridExport::writesTheGridAsShown()
     // An empty header cell reads back as an untitled column.
     QCOMPARE(xl.fieldNames(), (QStringList{u"No"_s, u"품목코드"_s, u"품목명"_s, u"불출수량"_s, u"F5"_s}));
     QCOMPARE(xl.recordCount(), 3);
-    for (int r = 1; r < grid.rowCount(); ++r, xl.next())
-        for (int c = 0; c < grid.colCount(); ++c)
-            QCOMPARE(xl.text(c), grid.cells(c, r)); // texts stay texts: "1,200" is not turned into 1200
+    for (int r = 1; r < grid.rowCount(); ++r, xl.next()) {
+        for (int c = 0; c < grid.colCount(); ++c) {
+            // Numbers are stored as numbers: "1,200" is 1200 in a format with thousands separators.
+            const QString shown = grid.cells(c, r);
+            if (xl.fields(c).cell().kind == SheetCell::Kind::Number)
+                QCOMPARE(xl.number(c), QString(shown).remove(u',').toDouble());
+            else
+                QCOMPARE(xl.text(c), shown);
+        }
+    }
+    QCOMPARE(xl.cell(0, 3).kind, SheetCell::Kind::Number);
     QCOMPARE(xl.cell(2, 2).text, u"합  계"_s);
-    QCOMPARE(xl.cell(0, 0).kind, SheetCell::Kind::Text);
+    QCOMPARE(xl.cell(0, 0).kind, SheetCell::Kind::Number);
 
     const WrittenSheet sheet(out);
     const QList<int> widths{35, 70, 140, 64, 50};
@@ -497,6 +622,139 @@ void TestGridExport::writerReportsErrors()
     }
     QVERIFY(!QFileInfo::exists(file(u"discarded.xlsx"_s)));
     QCOMPARE(QDir(m_dir.path()).entryList({u".tarn-xlsx-*"_s}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+struct NumberCase
+{
+    const char* tag;
+    QString text; // the grid cell
+    QString type; // what LibreOffice reads: "float", "string", "" for no value
+    double value;
+};
+
+const QList<NumberCase>& numberCases()
+{
+    static const QList<NumberCase> cases{
+        {"grouped with a decimal", u"1,234.5"_s, u"float"_s, 1234.5},
+        {"fraction below one", u"0.1"_s, u"float"_s, 0.1},
+        {"zero", u"0"_s, u"float"_s, 0},
+        {"negative grouped", u"-1,234,567"_s, u"float"_s, -1234567},
+        {"no separators", u"1234567"_s, u"float"_s, 1234567},
+        {"trailing zero kept", u"12.50"_s, u"float"_s, 12.5},
+        {"negative fraction", u"-0.25"_s, u"float"_s, -0.25},
+        {"15 digits", u"123456789012345"_s, u"float"_s, 123456789012345.0},
+        {"16 digits stay text", u"1234567890123456"_s, u"string"_s, 0},
+        {"20-digit code", u"12345678901234567890"_s, u"string"_s, 0},
+        {"leading zero", u"007"_s, u"string"_s, 0},
+        {"plus sign", u"+1"_s, u"string"_s, 0},
+        {"exponent", u"1E3"_s, u"string"_s, 0},
+        {"misplaced separator", u"12,34"_s, u"string"_s, 0},
+        {"separator in the fraction", u"1.234,5"_s, u"string"_s, 0},
+        {"no whole part", u".5"_s, u"string"_s, 0},
+        {"no fraction digits", u"1."_s, u"string"_s, 0},
+        {"minus zero", u"-0"_s, u"string"_s, 0},
+        {"blank inside", u"1 234"_s, u"string"_s, 0},
+        {"Korean text", u"합  계"_s, u"string"_s, 0},
+        {"escape look-alike", u"_x0041_"_s, u"string"_s, 0},
+        {"escape look-alikes in text", u"A_x000D_B _X0042_"_s, u"string"_s, 0},
+        {"empty", QString(), QString(), 0},
+    };
+    return cases;
+}
+
+void TestGridExport::cellsAsLibreOfficeReadsThem_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < numberCases().size(); ++i)
+        QTest::newRow(numberCases()[i].tag) << i;
+}
+
+void TestGridExport::cellsAsLibreOfficeReadsThem()
+{
+    // A plain number is stored as a number in a format that shows the grid's text; everything else
+    // stays text and reads back as typed.
+    QFETCH(int, index);
+    const NumberCase& c = numberCases()[index];
+    if (test::sofficePath().isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed");
+    if (m_view.rows.isEmpty() && m_view.error.isEmpty()) {
+        // One workbook for all cases: case k in row k + 2, column B.
+        StringGrid grid;
+        grid.setColCount(2);
+        grid.setRowCount(int(numberCases().size()) + 1);
+        grid.setCells(0, 0, u"사례"_s);
+        grid.setCells(1, 0, u"값"_s);
+        for (int r = 0; r < numberCases().size(); ++r) {
+            grid.setCells(0, r + 1, QString::fromLatin1(numberCases()[r].tag));
+            grid.setCells(1, r + 1, numberCases()[r].text);
+        }
+        const QString out = file(u"numbers.xlsx"_s);
+        GridToExcelThread(out, grid);
+        m_view = readWithLibreOffice(out, m_dir.path());
+        SheetReader xl;
+        xl.open(out);
+        xl.openSheet(xl.sheetNames().first());
+        for (xl.first(); !xl.eof(); xl.next())
+            m_ourTexts.append(xl.text(1));
+    }
+    QVERIFY2(m_view.error.isEmpty(), qPrintable(m_view.error));
+    QVERIFY(index + 1 < m_view.rows.size());
+    const QList<LibreOfficeView::Cell>& row = m_view.rows[index + 1];
+    QVERIFY(row.size() >= 2);
+    QCOMPARE(row[0].shown, QString::fromLatin1(c.tag));
+    QCOMPARE(row[1].type, c.type);
+    QCOMPARE(row[1].shown, c.text);
+    QCOMPARE(row[1].csv, c.text);
+    if (c.type == u"float"_s)
+        QCOMPARE(row[1].value.toDouble(), c.value);
+    // Our reader decodes every escape, as Excel does; LibreOffice only some.
+    if (c.type == u"string"_s)
+        QCOMPARE(m_ourTexts.value(index), c.text);
+}
+
+void TestGridExport::replacingSwapsTheFileInOneStep()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("watches the folder with inotify");
+#else
+    // The old workbook is never removed: the new one, written into a file created once in the same
+    // folder, takes its name in one rename. Someone opening the name meanwhile finds one or the other.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"재고.xlsx"_s);
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old workbook");
+    }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const int fd = inotify_init1(IN_NONBLOCK);
+    QVERIFY(fd >= 0);
+    QVERIFY(inotify_add_watch(fd, QFile::encodeName(dir.path()).constData(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) >= 0);
+
+    StringGrid grid;
+    fillIssueGrid(grid);
+    GridToExcelThread(target, grid);
+
+    QStringList events;
+    alignas(inotify_event) char buf[16384];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            const QString name = e->len ? QFile::decodeName(e->name) : QString();
+            const QString what = (e->mask & IN_CREATE) ? u"create"_s : (e->mask & IN_DELETE) ? u"delete"_s
+                               : (e->mask & IN_MOVED_FROM) ? u"move from"_s : u"move to"_s;
+            events.append(what + u' ' + (name.startsWith(u".tarn-xlsx-"_s) ? u"temp"_s : name));
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(fd);
+    QCOMPARE(events, (QStringList{u"create temp"_s, u"move from temp"_s, u"move to 재고.xlsx"_s}));
+    SheetReader xl;
+    xl.open(target);
+    QCOMPARE(xl.plainSheetNames().size(), 1);
+    QCOMPARE(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
+             QFile::Permissions(QFile::ReadGroup));
+#endif
 }
 
 QTEST_MAIN(TestGridExport)

@@ -1,0 +1,387 @@
+#include "requests/PurchaseRequestPage.h"
+
+#include "data/ChangeLog.h"
+#include "data/DataModule.h"
+#include "data/Query.h"
+#include "grid/GridConventions.h"
+#include "grid/StringGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/Formats.h"
+#include "platform/Guard.h"
+#include "requests/GridExport.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::requests {
+
+namespace {
+
+const QString kAskApply = u"체크된 항목을 적용 하겠습니까? "_s;
+const QString kAskDelete = u"체크된 항목을 삭제 하겠습니까? "_s;
+const QString kPicture = u"#,##0.#"_s;
+
+QString noBackslash(QString text)
+{
+    return text.remove(QLatin1Char('\\'));
+}
+
+// A price or quantity as the list shows it: parsed from the stored text (0 when not a number) as a 32-bit
+// value, as the page always did.
+float listNumber(const QVariant& v)
+{
+    return float(strToFloatDef(FieldValue(v).asString(), 0));
+}
+
+} // namespace
+
+PurchaseColumns purchaseColumns(Host host)
+{
+    if (host == Host::Product)
+        return {1, 2, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18};
+    return {1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, -1, 16};
+}
+
+PurchaseRequestPage::PurchaseRequestPage(Host host, bool* windowSortFlag, SearchPanelLink link, QWidget* parent)
+    : RequestPage(host, windowSortFlag, std::move(link), parent), m_cols(purchaseColumns(host)),
+      m_sql(purchaseStatements(host))
+{
+    const bool board = host == Host::Board;
+    addCheckToggle(board ? u"SpeedButton7"_s : u"btnGuMeaCheck"_s);
+    QPushButton* input = addButton(u"btnGuMeaInput"_s, board ? u"신규입력( 검색창)"_s : u"추가"_s,
+                                   u"30개까지 신규 입력 가능"_s);
+    QPushButton* apply = addButton(u"btnGuMeaApply"_s, u"체크 적용"_s, u"체크된 항목 신규 입력"_s);
+    QPushButton* del = addButton(u"btnGuMaeDel"_s, u"체크 삭제"_s);
+    m_asker = addFilterEdit(u"cbbGuMeaAsker"_s, u"요청인"_s);
+    m_requested = addFilterEdit(u"cbbGuMeaRequested"_s, u"구매담당"_s);
+    addDateRange(u"dtpFrom"_s, u"dtpTo"_s, m_from, m_to);
+    m_completed = addCompletionCombo(u"cbbGuMeaCompleted"_s);
+    m_byDate = new QRadioButton(u"신청일기준"_s, this);
+    m_byDate->setObjectName(u"rdbDate"_s);
+    m_byDate->setChecked(true);
+    m_byDueDate = new QRadioButton(u"요청일기준"_s, this);
+    m_byDueDate->setObjectName(u"rdbDueDate"_s);
+    toolbar()->addWidget(m_byDate);
+    toolbar()->addWidget(m_byDueDate);
+    QPushButton* search = addButton(u"btnGuMeaSearch"_s, u"검색"_s);
+    QPushButton* excel = addButton(u"btnGuMeaExcelSave"_s, u"엑셀저장"_s);
+    endToolbar();
+    toolbar()->parentWidget()->setObjectName(board ? u"Panel18"_s : u"pnlGuMeaToolbar"_s);
+
+    StringGrid* g = grid();
+    g->setObjectName(u"astgGuMaeRequest"_s);
+    setExtraBoxColumns({m_cols.complete});
+    setupColumns(1);
+
+    auto on = [this](QAbstractButton* b, void (PurchaseRequestPage::*fn)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, fn] { guarded([&] { (this->*fn)(); }); });
+    };
+    on(input, &PurchaseRequestPage::btnGuMeaInputClick);
+    on(apply, &PurchaseRequestPage::btnGuMeaApplyClick);
+    on(del, &PurchaseRequestPage::btnGuMaeDelClick);
+    on(search, &PurchaseRequestPage::searchButton);
+    on(excel, &PurchaseRequestPage::btnGuMeaExcelSaveClick);
+    connect(g, &StringGrid::enterPressed, this,
+            [this](int col, int row) { guarded([&] { astgGuMaeRequestKeyPress(col, row); }); });
+    // Any change typed into a row ticks it, so that "체크 적용" saves every row the user touched.
+    connect(g, &StringGrid::cellEdited, this, [this](int, int row) { setRowTick(row, true); });
+    connect(g, &StringGrid::checkBoxClicked, this, [this](int col, int row, bool checked) {
+        guarded([&] { astgGuMaeRequestCheckBoxMouseUp(col, row, checked); });
+    });
+
+    if (board) {
+        // The board window keeps the page without showing it: rows reach it only through the search panel.
+        setObjectName(u"pnlGuMeaRequest"_s);
+        hide();
+    }
+}
+
+void PurchaseRequestPage::setupColumns(int rows)
+{
+    static const QStringList productHeaders = {
+        u"NO"_s,       u"CODE"_s,     u"품목명"_s,   u"규격"_s,     u"거래처"_s,   u"단위"_s,
+        u"발주수량"_s, u"단가"_s,     u"발주금액"_s, u"신청일"_s,   u"입고요청일"_s, u"입고완료일"_s,
+        u"신청인"_s,   u"구매담당"_s, u"불출완료"_s, u"비고"_s,     u"비고2"_s,    u"현재고"_s};
+    static const QStringList boardHeaders = {
+        u"NO"_s,     u"Part Number"_s, u"종류"_s,     u"규격"_s,     u"제조사"_s,   u"pakage"_s,
+        u"단가"_s,   u"발주수량"_s,    u"발주금액"_s, u"신청일"_s,   u"입고요청일"_s, u"입고완료일"_s,
+        u"신청인"_s, u"구매담당"_s,    u"불출완료"_s, u"비고"_s};
+    static const QList<int> productWidths = {40, 80, 150, 200, 100, 30, 60, 60, 80, 80, 80, 80, 80, 80, 50, 200, 100, 60};
+    static const QList<int> boardWidths = {40, 150, 80, 200, 100, 60, 60, 60, 80, 80, 80, 80, 80, 80, 50, 300};
+    const bool product = host() == Host::Product;
+    const QStringList& headers = product ? productHeaders : boardHeaders;
+    const QList<int>& widths = product ? productWidths : boardWidths;
+    StringGrid* g = grid();
+    resetRows(rows - 1);
+    g->setColCount(m_cols.count);
+    for (int c = 0; c < headers.size(); ++c) {
+        g->setCells(c, 0, headers[c]);
+        g->setColWidth(c, widths[c]);
+    }
+    for (int r = 1; r < rows; ++r) {
+        g->setAlignment(0, r, Qt::AlignLeft);
+        g->addCheckBox(0, r, false);
+        g->addCheckBox(m_cols.complete, r, false);
+    }
+}
+
+RequestFilter PurchaseRequestPage::filter() const
+{
+    return {m_asker->text(), u"요청인"_s, m_requested->text(), u"구매담당"_s, m_completed->currentText()};
+}
+
+void PurchaseRequestPage::GuMeaRequestSearch(const QString& asker, const QString& requested,
+                                             const QDateTime& fromDate, const QDateTime& toDate,
+                                             const QString& completed)
+{
+    WaitCursor wait;
+    const RequestFilter f{asker, u"요청인"_s, requested, u"구매담당"_s, completed};
+    Query& q = *DataModule::instance()->FDQCombo;
+    q.close();
+    q.clear();
+    QString order;
+    if (m_byDate->isChecked())
+        order = u" Order BY "_s + m_sql.dateColumn;
+    else if (m_byDueDate->isChecked())
+        order = u" Order BY "_s + m_sql.dueDateColumn;
+    q.add(m_sql.select + requestWhere(m_sql, f) + order);
+    bindRequestFilter(q, f, fromDate, toDate);
+    q.open();
+
+    const bool product = host() == Host::Product;
+    // Field i of the statement goes to grid column fieldCol[i].
+    static const QList<int> productFields = {0, 1, 2, 3, 4, 5, 7, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    static const QList<int> boardFields = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+    const QList<int>& fieldCol = product ? productFields : boardFields;
+    const int n = q.recordCount();
+    setupColumns(n + 1);
+    StringGrid* g = grid();
+    const int fields = std::min(int(fieldCol.size()), q.fieldCount());
+    for (int i = 0; i < n; ++i) {
+        const int row = i + 1;
+        for (int f = 1; f < fields; ++f) {
+            const int c = fieldCol[f];
+            const QVariant& v = q.value(i, f);
+            if (c == m_cols.complete)
+                g->setCheckBoxState(c, row, FieldValue(v).asBoolean());
+            else if (c == m_cols.price || c == m_cols.quantity)
+                g->setCells(c, row, formatFloat(kPicture, listNumber(v)));
+            else if (c == m_cols.date || c == m_cols.dueDate || c == m_cols.doneDate)
+                g->setCells(c, row, dateText(v, c == m_cols.doneDate));
+            else if (product && (c == 2 || c == 3 || c == 4))
+                g->setCells(c, row, noBackslash(FieldValue(v).asString()));
+            else
+                g->setCells(c, row, FieldValue(v).asString());
+        }
+        const double amount =
+            double(listNumber(q.value(i, 6))) * double(listNumber(q.value(i, 7)));
+        g->setCells(m_cols.amount, row, formatFloat(kPicture, amount));
+        setStoredRow(row, FieldValue(q.value(i, 0)).asInteger());
+    }
+    q.close();
+}
+
+void PurchaseRequestPage::searchButton()
+{
+    const RequestFilter f = filter();
+    QDateTime from = m_from->date().startOfDay(), to = m_to->date().startOfDay();
+    if (host() == Host::Product) {
+        from = from.addDays(-1);
+        to = to.addDays(1);
+    }
+    GuMeaRequestSearch(f.asker, f.person, from, to, f.completed);
+}
+
+void PurchaseRequestPage::refresh()
+{
+    const RequestFilter f = filter();
+    GuMeaRequestSearch(f.asker, f.person, m_from->date().startOfDay(), m_to->date().startOfDay(), f.completed);
+}
+
+void PurchaseRequestPage::pageShown()
+{
+    if (host() == Host::Product)
+        refresh();
+}
+
+RequestPage::RowCheck PurchaseRequestPage::checkRow(int row) const
+{
+    if (grid()->cells(m_cols.code, row).trimmed().isEmpty())
+        return rowName(row, m_cols.code) + u": 품목 코드가 비어 있습니다."_s;
+    if (RowCheck bad = checkNumber(row, m_cols.quantity, m_cols.code))
+        return bad;
+    for (int c : {m_cols.date, m_cols.dueDate, m_cols.doneDate})
+        if (RowCheck bad = checkDate(row, c, m_cols.code))
+            return bad;
+    return std::nullopt;
+}
+
+qint64 PurchaseRequestPage::saveRow(int row, Query& q)
+{
+    StringGrid* g = grid();
+    const qint64 key = rowKey(row);
+    bool exists = false;
+    if (key != 0) {
+        q.close();
+        q.clear();
+        q.add(m_sql.selectOne);
+        q.paramByName(u"N1"_s).setValue(key);
+        q.open();
+        exists = q.recordCount() > 0;
+        q.close();
+    }
+    q.clear();
+    q.add(exists ? m_sql.update : m_sql.insert);
+    q.paramByName(u"P1"_s).setText(g->cells(m_cols.code, row));
+    q.paramByName(u"P2"_s).setText(g->cells(m_cols.name, row));
+    bindNumber(q, u"P3"_s, g->cells(m_cols.quantity, row));
+    bindDate(q, u"P4"_s, g->cells(m_cols.date, row));
+    bindDate(q, u"P5"_s, g->cells(m_cols.dueDate, row));
+    bindDate(q, u"P6"_s, g->cells(m_cols.doneDate, row));
+    q.paramByName(u"P7"_s).setText(g->cells(m_cols.asker, row));
+    q.paramByName(u"P8"_s).setText(g->cells(m_cols.buyer, row));
+    q.paramByName(u"P9"_s).setValue(g->getCheckBoxState(m_cols.complete, row));
+    q.paramByName(u"P10"_s).setText(g->cells(m_cols.remark, row));
+    if (m_cols.remark2 >= 0)
+        q.paramByName(u"P11"_s).setText(g->cells(m_cols.remark2, row));
+    if (exists)
+        q.paramByName(u"N1"_s).setValue(key);
+    q.execSql();
+    Logging(q, QString());
+    return exists ? 0 : q.lastInsertId().toLongLong();
+}
+
+RequestPage::SaveResult PurchaseRequestPage::saveTicked()
+{
+    return saveRows(
+        tickedRows(), [this](int row) { return checkRow(row); }, [this](int row, Query& q) { return saveRow(row, q); });
+}
+
+void PurchaseRequestPage::btnGuMeaApplyClick()
+{
+    grid()->finishEditing();
+    if (!Dialogs::question(window(), kAskApply, DialogIcon::Warning))
+        return;
+    saveTicked();
+}
+
+void PurchaseRequestPage::btnGuMaeDelClick()
+{
+    grid()->finishEditing();
+    if (!Dialogs::question(window(), kAskDelete, DialogIcon::Warning))
+        return;
+    if (!passwordConfirmed())
+        return;
+    std::vector<int> stored;
+    for (int r : tickedRows())
+        if (isStoredRow(r))
+            stored.push_back(r);
+    if (!stored.empty())
+        saveRows(stored, [](int) { return RowCheck(); },
+                 [this](int row, Query& q) {
+                     q.close();
+                     q.clear();
+                     q.add(m_sql.remove);
+                     q.paramByName(u"N1"_s).setText(QString::number(rowKey(row)));
+                     q.execSql();
+                     Logging(q, QString());
+                     return qint64(0);
+                 });
+    removeTickedRows();
+}
+
+void PurchaseRequestPage::btnGuMeaInputClick()
+{
+    if (link().open)
+        link().open();
+}
+
+void PurchaseRequestPage::btnGuMeaExcelSaveClick()
+{
+    grid()->finishEditing();
+    exportGridToXlsx(window(), *grid());
+}
+
+void PurchaseRequestPage::astgGuMaeRequestKeyPress(int col, int row)
+{
+    StringGrid* g = grid();
+    if (!isDataRow(row))
+        return;
+    if (col == 1 || col == 2) {
+        if (link().openWithText)
+            link().openWithText(g->cells(col, row));
+    } else if (col == 7) {
+        bool okA = false, okB = false;
+        const QString a = withoutSeparators(g->cells(7, row)).trimmed(), b = withoutSeparators(g->cells(6, row)).trimmed();
+        const float x = a.toFloat(&okA), y = b.toFloat(&okB);
+        if (!okA || !okB)
+            throw Error(rowName(row, m_cols.code) + u": 단가와 발주수량은 숫자여야 합니다 (\""_s + g->cells(6, row)
+                        + u"\", \""_s + g->cells(7, row) + u"\")."_s);
+        g->setCells(m_cols.amount, row, formatFloat(kPicture, double(x) * double(y)));
+        g->setCells(m_cols.date, row, todayText());
+    }
+    setRowTick(row, true);
+}
+
+void PurchaseRequestPage::astgGuMaeRequestCheckBoxMouseUp(int col, int row, bool checked)
+{
+    if (col != m_cols.complete || !isDataRow(row))
+        return;
+    grid()->setCells(m_cols.doneDate, row, checked ? todayText() : QString());
+    const SaveResult r = saveRows(
+        {row}, [this](int r2) { return checkRow(r2); }, [this](int r2, Query& q) { return saveRow(r2, q); });
+    if (r.refused.isEmpty())
+        refresh();
+}
+
+void PurchaseRequestPage::SearchGuMea(int row, int searchRow)
+{
+    StringGrid* g = grid();
+    const StringGrid& s = *link().grid;
+    const double sets = strToFloatDef(link().setQuantity ? link().setQuantity->text() : QString(), 0);
+    double quantity = 0, price = 0;
+    if (host() == Host::Product) {
+        for (int c = 1; c <= 5; ++c)
+            g->setCells(c, row, s.cells(c + 2, searchRow));
+        g->setCells(m_cols.price, row, s.cells(9, searchRow));
+        quantity = cellToFloat(s.cells(8, searchRow)) * sets;
+        price = cellToFloat(s.cells(9, searchRow));
+    } else {
+        static constexpr int from[] = {0, 5, 2, 3, 6, 12};
+        for (int c = 1; c <= 5; ++c)
+            g->setCells(c, row, s.cells(from[c], searchRow));
+        g->setCells(m_cols.price, row, s.cells(7, searchRow));
+        quantity = sets;
+        price = cellToFloat(s.cells(7, searchRow));
+    }
+    g->setCells(m_cols.quantity, row, formatFloat(kPicture, quantity));
+    g->setCells(m_cols.amount, row, formatFloat(kPicture, quantity * price));
+    g->setCells(m_cols.date, row, todayText());
+    g->setCells(m_cols.dueDate, row, todayText());
+    setRowTick(row, true);
+}
+
+void PurchaseRequestPage::applySearchRows()
+{
+    const StringGrid* s = link().grid;
+    if (!s)
+        return;
+    grid()->finishEditing();
+    const int box = host() == Host::Board ? 0 : 1;
+    for (int r = 1; r < s->rowCount(); ++r)
+        if (s->getCheckBoxState(box, r))
+            SearchGuMea(newEntryRow(), r);
+    const SaveResult result = saveTicked();
+    if (result.refused.isEmpty())
+        refresh();
+}
+
+} // namespace tarn::requests

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "requests/RequestPage.h"
+#include "requests/RequestStatements.h"
+
+class QRadioButton;
+
+namespace tarn::requests {
+
+// Columns of the purchase-request grid in one window.
+struct PurchaseColumns
+{
+    int code, name, price, quantity, amount, date, dueDate, doneDate, asker, buyer, complete, remark, remark2,
+        count;
+};
+PurchaseColumns purchaseColumns(Host host);
+
+// The page "구매의뢰서" of both work windows: purchase requests (`ItemRequest` over the ERP items in the product
+// window, `ChipRequest` over the chip master in the board window, where the page's toolbar and grid stay hidden
+// and rows arrive only through the search panel's "적용"), editing in place, saving and deleting ticked rows, the
+// completion tick and rows from the search panel.
+class PurchaseRequestPage : public RequestPage
+{
+    Q_OBJECT
+
+public:
+    PurchaseRequestPage(Host host, bool* windowSortFlag, SearchPanelLink link, QWidget* parent = nullptr);
+
+    void GuMeaRequestSearch(const QString& asker, const QString& requested, const QDateTime& fromDate,
+                            const QDateTime& toDate, const QString& completed);
+    void searchButton() override;
+    void refresh() override;
+    void pageShown() override;
+    void applySearchRows() override;
+
+    void btnGuMeaApplyClick();
+    void btnGuMaeDelClick();
+    void btnGuMeaInputClick();
+    void btnGuMeaExcelSaveClick();
+    void astgGuMaeRequestKeyPress(int col, int row);
+    void astgGuMaeRequestCheckBoxMouseUp(int col, int row, bool checked);
+
+    void SearchGuMea(int row, int searchRow);
+
+    QLineEdit* askerEdit() const { return m_asker; }
+    QLineEdit* requestedEdit() const { return m_requested; }
+    QComboBox* completedCombo() const { return m_completed; }
+    QDateEdit* fromPicker() const { return m_from; }
+    QDateEdit* toPicker() const { return m_to; }
+
+private:
+    RequestFilter filter() const;
+    void setupColumns(int rows);
+    RowCheck checkRow(int row) const;
+    qint64 saveRow(int row, Query& q);
+    SaveResult saveTicked();
+
+    PurchaseColumns m_cols;
+    RequestStatements m_sql;
+    QWidget* m_content = nullptr;
+    QLineEdit* m_asker = nullptr;
+    QLineEdit* m_requested = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QComboBox* m_completed = nullptr;
+    QRadioButton* m_byDate = nullptr;
+    QRadioButton* m_byDueDate = nullptr;
+};
+
+} // namespace tarn::requests

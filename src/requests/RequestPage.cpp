@@ -1,0 +1,457 @@
+#include "requests/RequestPage.h"
+
+#include "app/PasswordPrompt.h"
+#include "data/DataModule.h"
+#include "data/Query.h"
+#include "grid/GridConventions.h"
+#include "grid/StringGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/Formats.h"
+#include "platform/Guard.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::requests {
+
+namespace {
+
+const QString kDateFormat = u"yyyy-MM-dd"_s;
+
+} // namespace
+
+RequestPage::RequestPage(Host host, bool* windowSortFlag, SearchPanelLink link, QWidget* parent)
+    : QWidget(parent), m_host(host), m_sortFlag(windowSortFlag), m_link(std::move(link))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* bar = new QWidget(this);
+    // A narrow window clips the toolbar instead of squeezing the window's other panes.
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_toolbar = new QHBoxLayout(bar);
+    m_toolbar->setContentsMargins(2, 2, 2, 2);
+    m_toolbar->setSpacing(4);
+    column->addWidget(bar);
+    m_grid = new StringGrid(this);
+    m_grid->setEditable(true);
+    column->addWidget(m_grid, 1);
+
+    connect(m_grid, &StringGrid::headerClicked, this, [this](int col) { guarded([&] { sortByColumn(col); }); });
+    connect(m_grid, &StringGrid::checkBoxClicked, this, [this](int col, int, bool) {
+        if (col == 0)
+            emit tickCountChanged(int(tickedRows().size()));
+    });
+}
+
+RequestPage::~RequestPage() = default;
+
+void RequestPage::guarded(const std::function<void()>& fn)
+{
+    guard(window(), fn);
+}
+
+// --- building ------------------------------------------------------------------------------------------------
+
+QToolButton* RequestPage::addCheckToggle(const QString& objectName, QLabel* counter)
+{
+    auto* b = new QToolButton(m_toolbar->parentWidget());
+    b->setObjectName(objectName);
+    b->setToolTip(u"Check Or Uncheck"_s);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(18, 18));
+    m_toolbar->addWidget(b);
+    m_toggle = new CheckToggle(b, m_grid, 0, counter);
+    connect(m_toggle, &CheckToggle::applied, this, [this](bool, int count) { emit tickCountChanged(count); });
+    return b;
+}
+
+QPushButton* RequestPage::addButton(const QString& objectName, const QString& text, const QString& hint)
+{
+    auto* b = new QPushButton(text, m_toolbar->parentWidget());
+    b->setObjectName(objectName);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    m_toolbar->addWidget(b);
+    return b;
+}
+
+QLineEdit* RequestPage::addFilterEdit(const QString& objectName, const QString& hint)
+{
+    auto* e = new QLineEdit(m_toolbar->parentWidget());
+    e->setObjectName(objectName);
+    e->setPlaceholderText(hint);
+    e->setMinimumWidth(90);
+    e->setMaximumWidth(120);
+    m_toolbar->addWidget(e);
+    return e;
+}
+
+void RequestPage::addDateRange(const QString& fromName, const QString& toName, QDateEdit*& from, QDateEdit*& to)
+{
+    QWidget* bar = m_toolbar->parentWidget();
+    auto make = [&](const QString& name) {
+        auto* d = new QDateEdit(bar);
+        d->setObjectName(name);
+        d->setDisplayFormat(kDateFormat);
+        d->setCalendarPopup(true);
+        return d;
+    };
+    from = make(fromName);
+    to = make(toName);
+    m_toolbar->addWidget(from);
+    m_toolbar->addWidget(new QLabel(u"~"_s, bar));
+    m_toolbar->addWidget(to);
+    const QDate today = QDate::currentDate();
+    from->setDate(today.addDays(-30));
+    to->setDate(today);
+}
+
+QComboBox* RequestPage::addCompletionCombo(const QString& objectName)
+{
+    auto* c = new QComboBox(m_toolbar->parentWidget());
+    c->setObjectName(objectName);
+    c->setEditable(true);
+    c->addItems({u"완료"_s, u"미완료"_s, u"전체"_s});
+    c->setCurrentText(u"미완료"_s);
+    c->setMinimumWidth(80);
+    m_toolbar->addWidget(c);
+    return c;
+}
+
+void RequestPage::endToolbar()
+{
+    m_toolbar->addStretch(1);
+}
+
+// --- row state -----------------------------------------------------------------------------------------------
+
+void RequestPage::syncRowState(int rows)
+{
+    m_keys.resize(std::size_t(std::max(rows, 1)), 0);
+}
+
+qint64 RequestPage::rowKey(int row) const
+{
+    if (row < 1 || std::size_t(row) >= m_keys.size() || row >= m_grid->rowCount() || m_grid->isTotalsRow(row))
+        return 0;
+    return m_keys[std::size_t(row)];
+}
+
+bool RequestPage::isDataRow(int row) const
+{
+    return row >= 1 && row < m_grid->rowCount() && !m_grid->isTotalsRow(row);
+}
+
+std::vector<int> RequestPage::tickedRows() const
+{
+    std::vector<int> out;
+    for (int r = 1; r < m_grid->rowCount(); ++r)
+        if (isDataRow(r) && m_grid->getCheckBoxState(0, r))
+            out.push_back(r);
+    return out;
+}
+
+void RequestPage::resetRows(int dataRows)
+{
+    m_grid->finishEditing();
+    m_grid->clear();
+    m_grid->setRowCount(dataRows + 1);
+    m_keys.assign(std::size_t(dataRows + 1), 0);
+}
+
+void RequestPage::setStoredRow(int row, qint64 key)
+{
+    syncRowState(m_grid->rowCount());
+    m_grid->setCells(0, row, QString::number(key));
+    m_grid->setAlignment(0, row, Qt::AlignLeft);
+    m_grid->addCheckBox(0, row, false);
+    m_keys[std::size_t(row)] = key;
+}
+
+int RequestPage::newEntryRow()
+{
+    m_grid->finishEditing();
+    syncRowState(m_grid->rowCount());
+    // Only a row with nothing in it is reused: a filled new row whose column 1 happens to be empty (a chip
+    // without a type) must not be overwritten by the next entry.
+    auto blank = [this](int r) {
+        if (m_keys[std::size_t(r)] != 0 || m_grid->getCheckBoxState(0, r))
+            return false;
+        for (int c = 1; c < m_grid->colCount(); ++c)
+            if (!m_grid->cells(c, r).isEmpty())
+                return false;
+        return true;
+    };
+    const int last = m_grid->rowCount() - 1;
+    int row = -1;
+    if (last >= 1 && m_grid->isTotalsRow(last)) {
+        // The totals row of the last load becomes the new row: its sums no longer add up once rows change.
+        for (int c = 0; c < m_grid->colCount(); ++c)
+            m_grid->setCells(c, last, QString());
+        row = last;
+    } else if (last >= 1 && m_grid->cells(1, last).isEmpty()) {
+        for (int r = 1; r <= last; ++r)
+            if (m_grid->cells(1, r).isEmpty() && blank(r)) {
+                row = r;
+                break;
+            }
+    }
+    if (row < 0)
+        row = m_grid->addRow();
+    syncRowState(m_grid->rowCount());
+    numberRow(*m_grid, row, false);
+    m_keys[std::size_t(row)] = 0;
+    for (int c : m_extraBoxCols)
+        m_grid->addCheckBox(c, row, false);
+    return row;
+}
+
+int RequestPage::removeTickedRows()
+{
+    m_grid->finishEditing();
+    syncRowState(m_grid->rowCount());
+    int removed = 0;
+    for (int r = m_grid->rowCount() - 1; r >= 1; --r) {
+        if (!isDataRow(r) || !m_grid->getCheckBoxState(0, r))
+            continue;
+        m_grid->removeRow(r);
+        m_keys.erase(m_keys.begin() + r);
+        ++removed;
+    }
+    return removed;
+}
+
+void RequestPage::setRowTick(int row, bool ticked)
+{
+    if (isDataRow(row))
+        m_grid->setCheckBoxState(0, row, ticked);
+}
+
+void RequestPage::sortByColumn(int col)
+{
+    StringGrid& g = *m_grid;
+    g.finishEditing();
+    *m_sortFlag = !*m_sortFlag;
+    syncRowState(g.rowCount());
+
+    // The totals row sums the rows; it stays below them whatever the order.
+    QStringList totals;
+    const int lastRow = g.rowCount() - 1;
+    const bool hasTotals = lastRow >= 1 && g.isTotalsRow(lastRow);
+    if (hasTotals) {
+        for (int c = 0; c < g.colCount(); ++c)
+            totals << g.cells(c, lastRow);
+        g.removeRow(lastRow);
+        m_keys.pop_back();
+    }
+
+    const int n = g.rowCount() - 1;
+    if (n >= 2) {
+        // Each row's state goes with its texts: a tag column follows the texts through the sort and tells
+        // where every row went.
+        QList<int> boxCols = m_extraBoxCols;
+        boxCols.prepend(0);
+        struct State
+        {
+            qint64 key;
+            std::vector<std::pair<bool, bool>> boxes;   // has box, ticked
+        };
+        std::vector<State> before(std::size_t(n + 1));
+        for (int r = 1; r <= n; ++r) {
+            State& s = before[std::size_t(r)];
+            s.key = m_keys[std::size_t(r)];
+            for (int c : boxCols)
+                s.boxes.emplace_back(g.hasCheckBox(c, r), g.getCheckBoxState(c, r));
+        }
+        const int cols = g.colCount();
+        g.setColCount(cols + 1);
+        for (int r = 1; r <= n; ++r)
+            g.setCells(cols, r, QString::number(r));
+        SortColumn(col, *m_sortFlag, g);
+        std::vector<int> from(std::size_t(n + 1));
+        for (int r = 1; r <= n; ++r)
+            from[std::size_t(r)] = g.cells(cols, r).toInt();
+        g.setColCount(cols);
+        for (int r = 1; r <= n; ++r) {
+            const State& s = before[std::size_t(from[std::size_t(r)])];
+            m_keys[std::size_t(r)] = s.key;
+            for (int i = 0; i < boxCols.size(); ++i) {
+                const auto [has, ticked] = s.boxes[std::size_t(i)];
+                if (has)
+                    g.addCheckBox(boxCols[i], r, ticked);
+                else
+                    g.removeCheckBox(boxCols[i], r);
+            }
+        }
+    }
+
+    if (hasTotals) {
+        const int row = g.addRow();
+        for (int c = 0; c < totals.size(); ++c)
+            g.setCells(c, row, totals[c]);
+        syncRowState(g.rowCount());
+        m_keys[std::size_t(row)] = 0;
+    }
+}
+
+// --- saving --------------------------------------------------------------------------------------------------
+
+RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
+                                              const std::function<RowCheck(int row)>& check,
+                                              const std::function<qint64(int row, Query& q)>& write)
+{
+    m_grid->finishEditing();
+    syncRowState(m_grid->rowCount());
+    SaveResult result;
+    std::vector<int> good;
+    for (int r : rows) {
+        if (!isDataRow(r))
+            continue;
+        if (RowCheck problem = check(r))
+            result.refused << *problem;
+        else
+            good.push_back(r);
+    }
+
+    if (!good.empty()) {
+        WaitCursor wait;
+        DataModule* dm = DataModule::instance();
+        const std::vector<qint64> keysBefore = m_keys;
+        std::vector<std::pair<int, QString>> numbersBefore;
+        try {
+            Transaction tx(dm);
+            Query q(nullptr, dm);
+            for (int r : good) {
+                const qint64 inserted = write(r, q);
+                if (inserted > 0) {
+                    numbersBefore.emplace_back(r, m_grid->cells(0, r));
+                    m_keys[std::size_t(r)] = inserted;
+                    m_grid->setCells(0, r, QString::number(inserted));
+                }
+            }
+            tx.commit();
+        } catch (...) {
+            m_keys = keysBefore;
+            for (const auto& [r, text] : numbersBefore)
+                m_grid->setCells(0, r, text);
+            if (!result.refused.isEmpty())
+                Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + result.refused.join(u"\r\n"_s));
+            throw;
+        }
+        result.saved = int(good.size());
+    }
+    if (!result.refused.isEmpty())
+        Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + result.refused.join(u"\r\n"_s));
+    return result;
+}
+
+bool RequestPage::passwordConfirmed()
+{
+    const bool board = m_host == Host::Board;
+    return confirmLoginPassword(window(), board ? u" 패스워드입력"_s : u"로그인 패스워드입력"_s,
+                                board ? u"password"_s : u"로그인 PW"_s);
+}
+
+// --- reading cells -------------------------------------------------------------------------------------------
+
+QString RequestPage::rowName(int row, int codeCol) const
+{
+    QString name = u"행 "_s + QString::number(row) + u" (NO "_s + m_grid->cells(0, row);
+    const QString code = m_grid->cells(codeCol, row);
+    if (!code.isEmpty())
+        name += u", "_s + code;
+    return name + u")"_s;
+}
+
+RequestPage::RowCheck RequestPage::checkNumber(int row, int col, int codeCol) const
+{
+    const QString text = withoutSeparators(m_grid->cells(col, row)).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    text.toDouble(&ok);
+    if (ok)
+        return std::nullopt;
+    return rowName(row, codeCol) + u": "_s + m_grid->cells(col, 0) + u" \""_s + m_grid->cells(col, row)
+           + u"\"은(는) 숫자가 아닙니다."_s;
+}
+
+std::optional<QDateTime> RequestPage::parseDateCell(const QString& text)
+{
+    static const QRegularExpression shape(u"^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"_s);
+    const QRegularExpressionMatch m = shape.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!d.isValid() || !t.isValid() || d.year() < 1000)
+        return std::nullopt;
+    return QDateTime(d, t);
+}
+
+RequestPage::RowCheck RequestPage::checkDate(int row, int col, int codeCol) const
+{
+    const QString text = m_grid->cells(col, row).trimmed();
+    if (text.isEmpty() || parseDateCell(text))
+        return std::nullopt;
+    return rowName(row, codeCol) + u": "_s + m_grid->cells(col, 0) + u" \""_s + m_grid->cells(col, row)
+           + u"\"은(는) 날짜가 아닙니다(yyyy-MM-dd)."_s;
+}
+
+void RequestPage::bindNumber(Query& q, const QString& name, const QString& cell)
+{
+    const QString text = withoutSeparators(cell).trimmed();
+    if (text.isEmpty())
+        q.paramByName(name).setNull();
+    else
+        q.paramByName(name).setValue(text.toDouble());
+}
+
+void RequestPage::bindDate(Query& q, const QString& name, const QString& cell)
+{
+    const std::optional<QDateTime> d = parseDateCell(cell);
+    if (d)
+        q.paramByName(name).setValue(*d);
+    else
+        q.paramByName(name).setNull();
+}
+
+QString RequestPage::todayText()
+{
+    return QDate::currentDate().toString(kDateFormat);
+}
+
+QString RequestPage::dateText(const QVariant& value, bool from1900)
+{
+    if (value.isNull())
+        return {};
+    QDate d;
+    if (value.metaType().id() == QMetaType::QDateTime)
+        d = value.toDateTime().date();
+    else if (value.metaType().id() == QMetaType::QDate)
+        d = value.toDate();
+    else {
+        const QString text = value.toString();
+        if (from1900 && strToIntDef(text.left(4), 0) < 1900)
+            return {};
+        const std::optional<QDateTime> parsed = parseDateCell(text);
+        return parsed ? parsed->date().toString(kDateFormat) : text;
+    }
+    if (!d.isValid() || (from1900 && d.year() < 1900))
+        return {};
+    return d.toString(kDateFormat);
+}
+
+} // namespace tarn::requests

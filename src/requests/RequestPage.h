@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace tarn {
+
+class CheckToggle;
+class Query;
+class StringGrid;
+
+namespace requests {
+
+// Which work window hosts a page. The pages are one class each; the window only changes data (columns,
+// statements, formats, captions) and a few rules the pages name where they use them.
+enum class Host { Board, Product };
+
+// What a request or stock page reads from and does to its window's floating search panel. The window fills it
+// in; a page never reaches into the window itself.
+struct SearchPanelLink
+{
+    StringGrid* grid = nullptr;          // astgSearch
+    QLineEdit* setQuantity = nullptr;    // edtSearchSetQtn
+    QLineEdit* searchText = nullptr;     // edtSearchItem
+    // Shows the panel as the page's "add" button does (the product window also unticks its rows).
+    std::function<void()> open;
+    // Enter on a code or name cell: the panel's query closed, the panel shown, the text put into its search box.
+    std::function<void(const QString&)> openWithText;
+    std::function<void()> hide;
+    // Board window only: the fields of new issue requests in the panel's header.
+    QLineEdit* issueAsker = nullptr;       // edtExcelBulChulAsker
+    QLineEdit* issueRequested = nullptr;   // edtExcelBulChulRequested
+    QDateEdit* issueFrom = nullptr;        // dtpExcelBulChulFrom
+    QDateEdit* issueTo = nullptr;          // dtpExcelBulChulTo
+};
+
+// The base of the list pages of the board and product windows (issue requests, purchase requests, stock
+// worksheets): a toolbar over one editable StringGrid whose rows are stored records or new rows.
+//
+// Building a page on it:
+//  - derive, build the toolbar with the helpers below (objectNames as the windows name their controls), set the
+//    grid's columns, and connect the page's own handlers with `handler(...)` so that errors are shown, not thrown;
+//  - load rows with `resetRows(n)` followed by `setStoredRow(row, key)` for each stored record;
+//  - rows taken from the search panel come from `newEntryRow()` (append-or-fill; the row is new until saved);
+//  - save with `saveRows(rows, …)`: each row is checked first (`RowCheck`); rows that fail are named in one
+//    message and left as they are, the others are written in one transaction with their change-log rows; an
+//    inserted row takes its new key at once, so a second save updates instead of inserting again;
+//  - the row state (stored key or new, the ticks of every check-box column) travels with its row through
+//    header-click sorts and row removal; the totals row (if the grid has one) stays last, has no boxes and is
+//    never saved, deleted or counted.
+class RequestPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RequestPage(Host host, bool* windowSortFlag, SearchPanelLink link, QWidget* parent = nullptr);
+    ~RequestPage() override;
+
+    Host host() const { return m_host; }
+    StringGrid* grid() const { return m_grid; }
+    const SearchPanelLink& link() const { return m_link; }
+
+    // --- row state -------------------------------------------------------------------------------------------
+    // The stored record behind a data row; 0 for a new row (and for the totals row).
+    qint64 rowKey(int row) const;
+    bool isStoredRow(int row) const { return rowKey(row) != 0; }
+    bool isDataRow(int row) const;   // 1 … rowCount − 1 and not the totals row
+    // Data rows whose column-0 box is ticked, top to bottom.
+    std::vector<int> tickedRows() const;
+
+    // The page's "검색": its filters with the dates as the search button passes them.
+    virtual void searchButton() = 0;
+    // The refresh after a save, delete or apply: the filters with the pickers' own dates.
+    virtual void refresh() = 0;
+    // The page has become the current page of its window.
+    virtual void pageShown() {}
+    // The search panel's "적용" while this page shows: the ticked search rows become new request rows.
+    virtual void applySearchRows() = 0;
+
+    // One failed check of a row before saving, in words naming the row.
+    using RowCheck = std::optional<QString>;
+
+signals:
+    // The number of ticked rows changed through the user (the board window shows it).
+    void tickCountChanged(int count);
+
+protected:
+    // --- building --------------------------------------------------------------------------------------------
+    QHBoxLayout* toolbar() const { return m_toolbar; }
+    QToolButton* addCheckToggle(const QString& objectName, QLabel* counter = nullptr);
+    QPushButton* addButton(const QString& objectName, const QString& text, const QString& hint = {});
+    QLineEdit* addFilterEdit(const QString& objectName, const QString& hint);
+    // The two pickers with a "~" label between, whole days, shown as yyyy-MM-dd.
+    void addDateRange(const QString& fromName, const QString& toName, QDateEdit*& from, QDateEdit*& to);
+    QComboBox* addCompletionCombo(const QString& objectName);
+    void endToolbar();   // a stretch after the last control
+    CheckToggle* checkToggle() const { return m_toggle; }
+
+    // Runs `fn` inside the error guard of the page.
+    void guarded(const std::function<void()>& fn);
+
+    // --- rows ----------------------------------------------------------------------------------------------
+    // `dataRows` data rows, all texts and boxes cleared, every row new.
+    void resetRows(int dataRows);
+    // Row `row` shows stored record `key`: its number in column 0 (left-aligned, unticked box).
+    void setStoredRow(int row, qint64 key);
+    // A new row from the search panel or a paste, by append-or-fill: when column 1 of the last data row is not
+    // empty a row is appended, else the first data row whose column 1 is empty is reused. A totals row at the
+    // end is taken as the new row first. Column 0 shows the row index; the row is new and unticked.
+    int newEntryRow();
+    // Removes the ticked data rows with their state.
+    int removeTickedRows();
+    void setRowTick(int row, bool ticked);
+
+    // Columns holding a check box besides column 0 (their ticks travel with their rows as well).
+    void setExtraBoxColumns(QList<int> cols) { m_extraBoxCols = std::move(cols); }
+
+    // --- saving ----------------------------------------------------------------------------------------------
+    struct SaveResult
+    {
+        int saved = 0;
+        QStringList refused;   // one line per refused row
+    };
+    // Checks every row with `check`, then runs `write(row, query)` for the rows that passed, in one transaction
+    // with their change-log rows; `write` returns the key of a row it inserted (0 for an update). A database
+    // failure rolls every row back (keys included) and is thrown. Refused rows are shown in one message.
+    SaveResult saveRows(const std::vector<int>& rows, const std::function<RowCheck(int row)>& check,
+                        const std::function<qint64(int row, Query& q)>& write);
+
+    // --- reading cells ---------------------------------------------------------------------------------------
+    // "행 3 (NO 12, RES-0001)": how messages name a row.
+    QString rowName(int row, int codeCol) const;
+    // A quantity cell: empty is fine (NULL), "1,200" is 1200, a word is refused with its column's header.
+    RowCheck checkNumber(int row, int col, int codeCol) const;
+    // A date cell: empty is fine (NULL), "yyyy-MM-dd" with an optional time of day, anything else is refused.
+    RowCheck checkDate(int row, int col, int codeCol) const;
+    static std::optional<QDateTime> parseDateCell(const QString& text);
+    // Binds cells: numbers as numbers (NULL when empty), dates as date-times (NULL when empty).
+    static void bindNumber(Query& q, const QString& name, const QString& cell);
+    static void bindDate(Query& q, const QString& name, const QString& cell);
+
+    // Today as a date cell shows it.
+    static QString todayText();
+    // A stored date as a cell shows it; `from1900`: years before 1900 (zero dates) show empty.
+    static QString dateText(const QVariant& value, bool from1900);
+
+    bool* sortFlag() const { return m_sortFlag; }
+
+    // The second question of a delete: the logged-in user's password in a masked box, with the window's
+    // caption and prompt. False (after saying so) when it does not match.
+    bool passwordConfirmed();
+
+private:
+    void sortByColumn(int col);
+    void syncRowState(int rows);
+
+    Host m_host;
+    bool* m_sortFlag;
+    SearchPanelLink m_link;
+    QHBoxLayout* m_toolbar;
+    StringGrid* m_grid;
+    CheckToggle* m_toggle = nullptr;
+    QList<int> m_extraBoxCols;
+    std::vector<qint64> m_keys;   // per grid row
+};
+
+} // namespace requests
+} // namespace tarn
