@@ -34,10 +34,15 @@ double storedNumber(const QVariant& value)
 QString combinedBomPicture() { return u"#,##0.###"_s; }
 QString singleBomPicture() { return u"#,##0.#"_s; }
 
-QString bomNumberText(const QVariant& value, const QString& picture)
+double bomNumber(int col, const QVariant& value)
 {
-    const float single = float(storedNumber(value));
-    return formatFloat(picture, double(single));
+    const double v = storedNumber(value);
+    return isBomMoneyColumn(col) ? v : double(float(v));
+}
+
+QString bomNumberText(int col, const QVariant& value, const QString& picture)
+{
+    return formatFloat(picture, bomNumber(col, value));
 }
 
 BomTotals writeBomRows(StringGrid& grid, const Query& query, const QString& picture)
@@ -50,12 +55,16 @@ BomTotals writeBomRows(StringGrid& grid, const Query& query, const QString& pict
         const int row = r + 1;
         for (int c = 0; c < fields; ++c) {
             const QVariant& v = query.value(r, c);
-            grid.setCells(c, row, isBomNumberColumn(c) ? bomNumberText(v, picture) : FieldValue(v).asString());
+            if (isBomNumberColumn(c))
+                grid.setNumber(c, row, bomNumber(c, v), picture);
+            else
+                grid.setCells(c, row, FieldValue(v).asString());
         }
+        if (fields > bomPartNumber)
+            grid.setRowKey(row, FieldValue(query.value(r, bomPartNumber)).asString());
         if (fields > bomStock) {
-            totals.materialCost = float(double(totals.materialCost) + storedNumber(query.value(r, bomAmount)));
-            totals.stockValue = float(double(totals.stockValue)
-                                      + storedNumber(query.value(r, bomPrice)) * storedNumber(query.value(r, bomStock)));
+            totals.materialCost += storedNumber(query.value(r, bomAmount));
+            totals.stockValue += storedNumber(query.value(r, bomPrice)) * storedNumber(query.value(r, bomStock));
         }
     }
     return totals;
@@ -65,10 +74,10 @@ int appendBomTotalsRow(StringGrid& grid, const BomTotals& totals)
 {
     const int row = grid.addRow();
     grid.setCells(bomPrice, row, u"재료비"_s);
-    grid.setCells(bomAmount, row, formatFloat(combinedBomPicture(), double(totals.materialCost)));
+    grid.setNumber(bomAmount, row, totals.materialCost, combinedBomPicture());
     grid.setCells(bomUsage, row, u"재고금액"_s);
     grid.setCells(bomYearQuantity, row, u"현재고*단가 합계"_s);
-    grid.setCells(bomStock, row, formatFloat(combinedBomPicture(), double(totals.stockValue)));
+    grid.setNumber(bomStock, row, totals.stockValue, combinedBomPicture());
     return row;
 }
 

@@ -20,27 +20,30 @@ enum BomColumn {
     bomRemark = 18,
     bomColumnCount = 19,
 };
-// Columns 8 … 14 are shown as numbers.
+// Columns 8 … 14 are shown as numbers; of them the unit price and the amount are money.
 inline bool isBomNumberColumn(int col) { return col >= bomQuantity && col <= bomMOQ; }
+inline bool isBomMoneyColumn(int col) { return col == bomPrice || col == bomAmount; }
 
 // Pictures of the combined load and of the single-board reload.
 QString combinedBomPicture();   // "#,##0.###"
 QString singleBomPicture();     // "#,##0.#"
 
-// A stored value as a BOM number cell: anything that is not a number counts as 0; the value is held as a
-// 32-bit floating-point number before formatting.
-QString bomNumberText(const QVariant& value, const QString& picture);
+// A stored value of BOM number column `col`: anything that is not a number counts as 0; quantities are held
+// as 32-bit floating-point numbers, money (unit price, amount) as doubles.
+double bomNumber(int col, const QVariant& value);
+QString bomNumberText(int col, const QVariant& value, const QString& picture);
 
-// The two sums of a combined load, kept as 32-bit floating-point values.
+// The two sums of a combined load. Money: doubles, so a stock value above 2^24 won stays exact.
 struct BomTotals
 {
-    float materialCost = 0;   // column 10 of every record
-    float stockValue = 0;     // column 9 × column 13 of every record
+    double materialCost = 0;   // column 10 of every record
+    double stockValue = 0;     // column 9 × column 13 of every record
 };
 
 // Writes the query's field names into row 0 and every record into rows 1 … N (the grid must already have
-// the rows and columns), columns 8 … 14 as numbers with `picture`, the others as text. Returns the sums;
-// a missing price or quantity counts as 0 there.
+// the rows and columns), columns 8 … 14 as numbers with `picture` (the value kept behind the text), the others
+// as text. Each row is a stored line: its key is its part number. Returns the sums; a missing price or
+// quantity counts as 0 there.
 BomTotals writeBomRows(StringGrid& grid, const Query& query, const QString& picture);
 
 // Appends the totals row of a combined load: column 9 "재료비", 10 the material cost, 11 "재고금액",

@@ -31,7 +31,6 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QStyle>
-#include <QStyledItemDelegate>
 
 #include <exception>
 
@@ -46,22 +45,7 @@ const QString kOrderHintName = u"제품정렬"_s;
 const QString kAskApply = u" 체크된 목록을 화면과 같이 조정하겠습니까?\r\n"_s;
 const QString kNoBoard = u"선택된 PBA가 없습니다."_s;
 const QString kDownArrow = u"▼"_s;
-
-// A post to the table that fails (a word in a number column, a text too long) is shown as an error, and the
-// edit stays unposted, instead of the exception crossing the event loop.
-class GuardedDelegate : public QStyledItemDelegate
-{
-public:
-    GuardedDelegate(QWidget* window, QObject* parent) : QStyledItemDelegate(parent), m_window(window) {}
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        guard(m_window, [&] { QStyledItemDelegate::setModelData(editor, model, index); });
-    }
-
-private:
-    QWidget* m_window;
-};
+const QString kNoPartNumber = u"PartNumber가 없는 체크된 행 %1개는 저장하지 않았습니다."_s;
 
 QString like(const QString& text) { return u"%"_s + text + u"%"_s; }
 
@@ -73,11 +57,11 @@ TfPBA::TfPBA(QWidget* owner)
     m_ui->setupUi(this);
     fdqUpdate->setObjectName(u"fdqUpdate"_s);
 
-    // The item list shows whatever FDQuery2 holds; its edits post straight to the table they came from.
+    // The item list shows whatever FDQuery2 holds; its edits post straight to the table of the search that
+    // filled it (the query carries it, so a window opened later posts there too), and nowhere otherwise.
     m_itemModel = new QueryModel(DataModule::instance()->FDQuery2, this);
     m_itemModel->setEditMode(QueryModel::EditMode::Posting);
     m_ui->dbgAllItem->setModel(m_itemModel);
-    m_ui->dbgAllItem->setItemDelegate(new GuardedDelegate(this, m_ui->dbgAllItem));
     m_ui->DBNavigator2->setView(m_ui->dbgAllItem, m_itemModel);
     m_ui->dbgAllItem->horizontalHeader()->setMinimumSectionSize(1);
     connect(m_itemModel, &QueryModel::statementExecuted, this, [](Query& statement) { Logging(statement, QString()); });
@@ -240,12 +224,6 @@ void TfPBA::connectEvents()
     onEvent(u->aseFontSize, &QSpinBox::valueChanged, this, &TfPBA::aseFontSizeChange);
     onEvent(u->aseRowHeight, &QSpinBox::valueChanged, this, &TfPBA::aseRowHeightChange);
 
-    // Another window may put its own statement into FDQuery2: this grid then only shows it, so that an edit
-    // never goes to a table by the wrong columns.
-    connect(DataModule::instance()->FDQuery2, &Query::opened, this, [this] {
-        const bool ours = DataModule::instance()->FDQuery2->sql() == m_itemStatement;
-        m_itemModel->setEditMode(ours ? QueryModel::EditMode::Posting : QueryModel::EditMode::ReadOnly);
-    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -477,9 +455,7 @@ void TfPBA::PBAProductsSearch(const QString& text)
 // Opens a search of the item-list page: edits post to `table` by its `pbaNo`, titles carry "▼".
 void TfPBA::openItemList(Query& q, const QString& table, const QStringList& origins)
 {
-    m_itemStatement = q.sql();
-    m_itemModel->setUpdateTable(table, {u"pbaNo"_s});
-    m_itemModel->setFieldOrigins(origins);
+    q.setUpdateTarget({table, {u"pbaNo"_s}, origins});
     q.open();
 
     QStringList titles = q.fieldNames();
@@ -585,14 +561,22 @@ void TfPBA::btnBOMApplyClick()
     if (!Dialogs::question(this, kAskApply, DialogIcon::Question))
         return;
     using namespace board;
+    int withoutPart = 0;
     for (int r = 1; r < grid->rowCount(); ++r) {
         if (!grid->getCheckBoxState(0, r))
             continue;
+        // A line names its part: a row without a part number would be a line nobody can find again.
+        if (grid->cells(bomPartNumber, r).trimmed().isEmpty()) {
+            ++withoutPart;
+            continue;
+        }
         astgBOMApply(code, name, grid->cells(bomType, r), grid->cells(bomPartNumber, r), grid->cells(bomReference, r),
                      grid->cells(bomRemark, r), cellToInt(grid->cells(bomQuantity, r)));
         grid->setCheckBoxState(0, r, false);
     }
     PBABOMOpen(name);
+    if (withoutPart > 0)
+        Dialogs::message(this, kNoPartNumber.arg(withoutPart));
 }
 
 void TfPBA::stgBOM2KeyPress(int col, int row)
@@ -663,7 +647,7 @@ void TfPBA::btnBOMItemDelClick()
 
     Query& q = *DataModule::instance()->fdqBOM;
     for (int r = 1; r < grid->rowCount(); ++r) {
-        if (!grid->getCheckBoxState(0, r))
+        if (!grid->getCheckBoxState(0, r) || grid->cells(board::bomPartNumber, r).trimmed().isEmpty())
             continue;
         q.close();
         q.clear();

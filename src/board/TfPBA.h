@@ -129,7 +129,6 @@ private:
 
     std::unique_ptr<Ui::TfPBA> m_ui;
     QueryModel* m_itemModel = nullptr;
-    QString m_itemStatement;   // what this window last put into FDQuery2
     ItemSearchPanel* m_search = nullptr;
     CheckToggle* m_bomToggle = nullptr;
     WindowSettings m_settings;

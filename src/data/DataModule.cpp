@@ -130,13 +130,13 @@ void DataModule::ensureOpen()
     if (!db.open()) {
         const QSqlError e = db.lastError();
         db.close();
-        throw Error(QStringLiteral("Database connection failed: %1").arg(e.text()), e.nativeErrorCode().toInt());
+        throw Error(QStringLiteral("데이터베이스에 연결하지 못했습니다.\n%1").arg(e.text()), e.nativeErrorCode().toInt(), e.text());
     }
     QSqlQuery setup(db);
     if (!setup.exec(QString::fromLatin1(kSessionSetup))) {
         const QSqlError e = setup.lastError();
         db.close();
-        throw Error(QStringLiteral("Database connection failed: %1").arg(e.text()), e.nativeErrorCode().toInt());
+        throw Error(QStringLiteral("데이터베이스에 연결하지 못했습니다.\n%1").arg(e.text()), e.nativeErrorCode().toInt(), e.text());
     }
 }
 

@@ -122,7 +122,7 @@ void EmbeddedServer::startAsync()
     }
     const QString installDb = findProgram(QStringLiteral("mariadb-install-db"));
     if (installDb.isEmpty())
-        throw Error(QStringLiteral("MariaDB is not installed (mariadb-install-db not found)"));
+        throw Error(QStringLiteral("MariaDB가 설치되어 있지 않습니다 (mariadb-install-db 없음)."));
     QDir(dataDirOf(m_baseDir)).removeRecursively();
     m_install = std::make_unique<QProcess>();
     m_install->setProcessChannelMode(QProcess::MergedChannels);
@@ -150,7 +150,7 @@ void EmbeddedServer::launchServer()
     const QString mariadbd = findProgram(QStringLiteral("mariadbd")).isEmpty() ? findProgram(QStringLiteral("mysqld"))
                                                                                : findProgram(QStringLiteral("mariadbd"));
     if (mariadbd.isEmpty())
-        throw Error(QStringLiteral("MariaDB is not installed (mariadbd not found)"));
+        throw Error(QStringLiteral("MariaDB가 설치되어 있지 않습니다 (mariadbd 없음)."));
     QFile::remove(m_socket);
     QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dataDirOf(m_baseDir),
                      QStringLiteral("--socket=") + m_socket, QStringLiteral("--skip-networking")};
@@ -160,7 +160,7 @@ void EmbeddedServer::launchServer()
          << QStringLiteral("--skip-log-bin");
     qint64 pid = 0;
     if (!QProcess::startDetached(mariadbd, args, m_baseDir, &pid))
-        throw Error(QStringLiteral("Could not start the local database server (%1)").arg(mariadbd));
+        throw Error(QStringLiteral("내장 데이터베이스 서버를 시작하지 못했습니다 (%1).").arg(mariadbd));
     m_launched = true;
     m_startedHere = true;
 }
@@ -175,7 +175,7 @@ void EmbeddedServer::ensureReady(int timeoutMs)
         if (m_install->state() != QProcess::NotRunning)
             m_install->waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())));
         if (m_install->exitStatus() != QProcess::NormalExit || m_install->exitCode() != 0)
-            throw Error(QStringLiteral("Could not initialise the local database in %1:\n%2")
+            throw Error(QStringLiteral("내장 데이터베이스를 %1에 만들지 못했습니다.\n%2")
                             .arg(m_baseDir, logTail(m_baseDir + QStringLiteral("/install.log"))));
         if (!m_startedHere)
             launchServer();
@@ -186,7 +186,7 @@ void EmbeddedServer::ensureReady(int timeoutMs)
             return;
         QThread::msleep(100);
     }
-    throw Error(QStringLiteral("The local database server did not start:\n%1").arg(logTail(errorLogPath())));
+    throw Error(QStringLiteral("내장 데이터베이스 서버가 시작되지 않았습니다.\n%1").arg(logTail(errorLogPath())));
 }
 
 void EmbeddedServer::ensureSchema(const QString& schemaName)
@@ -201,7 +201,7 @@ void EmbeddedServer::ensureSchema(const QString& schemaName)
             const QString text = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw Error(QStringLiteral("Could not connect to the local database: %1").arg(text));
+            throw Error(QStringLiteral("내장 데이터베이스에 연결하지 못했습니다.\n%1").arg(text));
         }
         try {
             schema::ensureDatabase(db, schemaName);

@@ -17,6 +17,12 @@ void Param::setValue(const QVariant& value)
     m_bound = true;
 }
 
+void Param::setText(const QString& text)
+{
+    // The SQL layer binds a null QString (an untouched grid cell) as NULL.
+    setValue(QVariant(text.isNull() ? QString(QLatin1String("")) : text));
+}
+
 void Param::setCell(const QString& cellText, CellKind kind)
 {
     if (kind == CellKind::Text) {
@@ -126,6 +132,7 @@ void Query::close()
 
 void Query::clear()
 {
+    m_target = {};
     m_lines.clear();
     m_params.clear();
     reparse();
@@ -133,12 +140,14 @@ void Query::clear()
 
 void Query::add(const QString& line)
 {
+    m_target = {};
     m_lines.append(line);
     reparse();
 }
 
 void Query::setSql(const QString& text)
 {
+    m_target = {};
     m_lines.clear();
     m_params.clear();
     if (!text.isEmpty()) {
@@ -172,7 +181,7 @@ Param& Query::paramByName(const QString& name)
 {
     if (Param* p = findParam(name))
         return *p;
-    throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    throw Error(QStringLiteral("문장에 매개변수 '%1'이(가) 없습니다.").arg(name));
 }
 
 int Query::fieldIndex(const QString& name) const
@@ -229,9 +238,9 @@ void Query::setRecNo(int row)
 FieldValue Query::field(int index) const
 {
     if (!m_active)
-        throw Error(QStringLiteral("Dataset not in active state"));
+        throw Error(QStringLiteral("열려 있는 조회 결과가 없습니다."));
     if (index < 0 || index >= fieldCount())
-        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+        throw Error(QStringLiteral("필드 번호 %1이(가) 범위를 벗어났습니다.").arg(index));
     if (m_cursor < 0)
         return FieldValue();
     return FieldValue(m_rows[size_t(m_cursor)][size_t(index)]);
@@ -241,7 +250,7 @@ FieldValue Query::fieldByName(const QString& name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+        throw Error(QStringLiteral("조회 결과에 필드 '%1'이(가) 없습니다.").arg(name));
     return field(i);
 }
 
@@ -362,16 +371,26 @@ void Query::run(bool expectRows)
     close();
     for (const Param& p : m_params)
         if (!p.isBound())
-            throw Error(QStringLiteral("Parameter '%1' has no value").arg(p.name()));
+            throw Error(QStringLiteral("매개변수 '%1'에 값이 지정되지 않았습니다.").arg(p.name()));
     DataModule* dm = m_module ? m_module : DataModule::instance();
     if (!dm)
-        throw Error(QStringLiteral("No database connection"));
+        throw Error(QStringLiteral("데이터베이스 연결이 없습니다."));
     std::vector<QVariant> binds;
     binds.reserve(m_parsed.bindOrder.size());
     for (int index : m_parsed.bindOrder)
         binds.push_back(m_params[size_t(index)].value());
 
-    DataModule::Result result = dm->run(m_parsed.positional, binds);
+    dm->ensureOpen();   // a failed connection says so itself
+    DataModule::Result result;
+    try {
+        result = dm->run(m_parsed.positional, binds);
+    } catch (const Error& e) {
+        // What failed, in the user's words, then the server's own text.
+        throw Error((expectRows ? QStringLiteral("데이터베이스 조회에 실패했습니다.")
+                                : QStringLiteral("데이터베이스 명령을 실행하지 못했습니다."))
+                        + QLatin1Char('\n') + e.message(),
+                    e.nativeCode(), e.serverText().isEmpty() ? e.message() : e.serverText());
+    }
     m_rowsAffected = result.rowsAffected;
     m_lastInsertId = result.lastInsertId;
     if (result.isSelect) {
@@ -382,7 +401,7 @@ void Query::run(bool expectRows)
         first();
         emit opened();
     } else if (expectRows) {
-        throw Error(QStringLiteral("The statement returned no result set"));
+        throw Error(QStringLiteral("문장이 조회 결과를 돌려주지 않았습니다."));
     }
 }
 

@@ -25,8 +25,9 @@ public:
 
     // Binds a typed value: QString, double, int, qlonglong, bool, QDate, QDateTime, or a null QVariant for NULL.
     void setValue(const QVariant& value);
-    // AsString: the text as it is (text columns take it unchanged).
-    void setText(const QString& text) { setValue(QVariant(text)); }
+    // AsString: the text as it is (text columns take it unchanged); an empty text is bound as an empty text,
+    // never as NULL. Number, date and boolean columns go through setCell or setValue.
+    void setText(const QString& text);
     // A grid cell bound to a number, date or boolean column: thousands separators removed, empty text sent as
     // NULL, anything else as the text, so the server's own conversion applies and a bad value is an error.
     void setCell(const QString& cellText, CellKind kind);
@@ -78,6 +79,20 @@ public:
     void setSql(const QString& text);    // SQL.Text := text
     QString sql() const;                 // the lines, each ending with CR LF
     const QStringList& lines() const { return m_lines; }
+
+    // --- where edits of the result go -----------------------------------------------------------------------
+    // A result shown in a posting data grid is written back to `table`, rows found by `keyFields` (table
+    // columns; empty: all original values), field i stored in column origins[i] (empty or missing: the
+    // field's own name). The target belongs to the statement text: clear(), add() and setSql() drop it, so
+    // every grid over a shared query posts to the table of the statement it shows, or nowhere.
+    struct UpdateTarget
+    {
+        QString table;
+        QStringList keyFields;
+        QStringList origins;
+    };
+    void setUpdateTarget(UpdateTarget target) { m_target = std::move(target); }
+    const UpdateTarget& updateTarget() const { return m_target; }
 
     // --- parameters -----------------------------------------------------------------------------------------
     int paramCount() const { return int(m_params.size()); }
@@ -143,6 +158,7 @@ private:
 
     DataModule* m_module;
     QStringList m_lines;
+    UpdateTarget m_target;
     std::vector<Param> m_params;
     Parsed m_parsed;
     QStringList m_fieldNames;

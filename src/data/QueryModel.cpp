@@ -50,13 +50,38 @@ void QueryModel::setUpdateTable(const QString& table, const QStringList& keyFiel
     m_keyFields = keyFields;
 }
 
+void QueryModel::setEditMode(EditMode mode)
+{
+    m_mode = mode;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {});
+}
+
 void QueryModel::setFieldOrigins(const QStringList& columns) { m_origins = columns; }
 
 QString QueryModel::originName(int column) const
 {
-    if (column < m_origins.size() && !m_origins[column].isEmpty())
-        return m_origins[column];
+    const QStringList& origins = m_table.isEmpty() ? m_query->updateTarget().origins : m_origins;
+    if (column < origins.size() && !origins[column].isEmpty())
+        return origins[column];
     return m_query->fieldNames().at(column);
+}
+
+const QStringList& QueryModel::keyFields() const
+{
+    return m_table.isEmpty() ? m_query->updateTarget().keyFields : m_keyFields;
+}
+
+QString QueryModel::postingTable() const
+{
+    if (m_mode != EditMode::Posting)
+        return {};
+    return m_table.isEmpty() ? m_query->updateTarget().table : m_table;
+}
+
+bool QueryModel::isEditable() const
+{
+    return m_mode == EditMode::Cached || !postingTable().isEmpty();
 }
 
 void QueryModel::setTitles(const QStringList& titles)
@@ -105,7 +130,7 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (m_mode != EditMode::ReadOnly)
+    if (isEditable())
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -123,7 +148,7 @@ QVariant QueryModel::fromEditor(int column, const QVariant& value) const
         bool ok = false;
         const double d = text.toDouble(&ok);
         if (!ok)
-            throw Error(QStringLiteral("'%1' is not a valid number").arg(value.toString()));
+            throw Error(QStringLiteral("'%1'은(는) 숫자가 아닙니다.").arg(value.toString()));
         return type.id() == QMetaType::Double || type.id() == QMetaType::Float ? QVariant(d) : QVariant(qint64(d));
     }
     if (isTemporal(type)) {
@@ -134,7 +159,7 @@ QVariant QueryModel::fromEditor(int column, const QVariant& value) const
         if (!dt.isValid())
             dt = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
         if (!dt.isValid())
-            throw Error(QStringLiteral("'%1' is not a valid date").arg(text));
+            throw Error(QStringLiteral("'%1'은(는) 날짜가 아닙니다. (예: 2024-01-31 또는 2024-01-31 09:30:00)").arg(text));
         return dt;
     }
     return text;
@@ -145,9 +170,10 @@ void QueryModel::addRowCondition(Query& q, int row) const
 {
     QStringList parts;
     std::vector<QVariant> values;
+    const QStringList& keys = keyFields();
     for (int c = 0; c < m_query->fieldCount(); ++c) {
         const QString name = originName(c);
-        if (!m_keyFields.isEmpty() && !m_keyFields.contains(name, Qt::CaseInsensitive))
+        if (!keys.isEmpty() && !keys.contains(name, Qt::CaseInsensitive))
             continue;
         parts << QStringLiteral("%1 <=> :K%2").arg(quoteName(name)).arg(values.size());
         values.push_back(m_query->value(row, c));
@@ -161,6 +187,29 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
 {
     if (!index.isValid() || role != Qt::EditRole || m_mode == EditMode::ReadOnly)
         return false;
+    try {
+        if (!isEditable())
+            throw Error(QStringLiteral("이 목록은 저장할 테이블이 정해지지 않아 고칠 수 없습니다. 목록을 다시 검색하세요."));
+        return storeEdit(index, value);
+    } catch (const Error& e) {
+        emit dataChanged(index, index);   // the view shows the stored value again
+        emit editRefused(e.message());
+        return false;
+    }
+}
+
+// An UPDATE that changed nothing either wrote the value the row already had, or found no row at all.
+bool QueryModel::rowStillThere(int row) const
+{
+    Query q(nullptr, m_query->module());
+    q.add(QStringLiteral("SELECT 1 FROM %1").arg(quoteName(postingTable())));
+    addRowCondition(q, row);
+    q.open();
+    return q.recordCount() > 0;
+}
+
+bool QueryModel::storeEdit(const QModelIndex& index, const QVariant& value)
+{
     const int row = index.row();
     const int col = index.column();
     QVariant v = fromEditor(col, value);
@@ -170,23 +219,31 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
         dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
         v = dt;
     }
-    if (m_mode == EditMode::Cached || m_table.isEmpty()) {
+    if (m_mode == EditMode::Cached) {
         m_query->setValue(row, col, v);
         emit dataChanged(index, index);
         return true;
     }
     if (row == m_newRow) {
+        const QVariant old = m_query->value(row, col);
         m_query->setValue(row, col, v);
-        post(row);
+        try {
+            post(row);
+        } catch (...) {
+            m_query->setValue(row, col, old);
+            throw;
+        }
         emit dataChanged(index, index);
         return true;
     }
     // Posting an edit of a stored row: UPDATE … WHERE the row's identifying values … LIMIT 1
     Query q(nullptr, m_query->module());
-    q.add(QStringLiteral("UPDATE %1 SET %2 = :V").arg(quoteName(m_table), quoteName(originName(col))));
+    q.add(QStringLiteral("UPDATE %1 SET %2 = :V").arg(quoteName(postingTable()), quoteName(originName(col))));
     q.paramByName(QStringLiteral("V")).setValue(v);
     addRowCondition(q, row);
     q.execSql();
+    if (q.rowsAffected() == 0 && !rowStillThere(row))
+        throw Error(QStringLiteral("고친 행을 테이블에서 찾지 못했습니다. 다른 사용자가 지웠거나 바꾸었을 수 있습니다. 목록을 다시 검색하세요."));
     m_query->setValue(row, col, v);
     emit statementExecuted(q);
     emit dataChanged(index, index);
@@ -196,7 +253,7 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
 int QueryModel::appendRow()
 {
     if (!m_query->isActive())
-        throw Error(QStringLiteral("Dataset not in active state"));
+        throw Error(QStringLiteral("열려 있는 조회 결과가 없습니다."));
     if (m_newRow >= 0)
         return m_newRow;
     const int row = rowCount();
@@ -219,7 +276,7 @@ void QueryModel::post(int row)
 {
     if (row != m_newRow)
         return;
-    if (m_mode == EditMode::Posting && !m_table.isEmpty()) {
+    if (!postingTable().isEmpty()) {
         Query q(nullptr, m_query->module());
         QStringList cols, marks;
         for (int c = 0; c < m_query->fieldCount(); ++c) {
@@ -230,17 +287,17 @@ void QueryModel::post(int row)
         }
         if (cols.isEmpty())
             return; // nothing typed yet: the row stays new
-        q.add(QStringLiteral("INSERT INTO %1 (%2)").arg(quoteName(m_table), cols.join(QLatin1Char(','))));
+        q.add(QStringLiteral("INSERT INTO %1 (%2)").arg(quoteName(postingTable()), cols.join(QLatin1Char(','))));
         q.add(QStringLiteral("VALUES (%1)").arg(marks.join(QLatin1Char(','))));
         for (int c = 0; c < m_query->fieldCount(); ++c)
             if (!m_query->value(row, c).isNull())
                 q.paramByName(QStringLiteral("V%1").arg(c)).setValue(m_query->value(row, c));
         q.execSql();
         // an auto number assigned by the server belongs to the row from now on
-        if (q.lastInsertId().isValid() && !m_keyFields.isEmpty()) {
+        if (q.lastInsertId().isValid() && !keyFields().isEmpty()) {
             int keyCol = -1;
             for (int c = 0; c < m_query->fieldCount() && keyCol < 0; ++c)
-                if (originName(c).compare(m_keyFields.first(), Qt::CaseInsensitive) == 0)
+                if (originName(c).compare(keyFields().first(), Qt::CaseInsensitive) == 0)
                     keyCol = c;
             if (keyCol >= 0 && m_query->value(row, keyCol).isNull())
                 m_query->setValue(row, keyCol, q.lastInsertId());
@@ -270,9 +327,9 @@ void QueryModel::deleteRow(int row)
         cancel(row);
         return;
     }
-    if (m_mode == EditMode::Posting && !m_table.isEmpty()) {
+    if (!postingTable().isEmpty()) {
         Query q(nullptr, m_query->module());
-        q.add(QStringLiteral("DELETE FROM %1").arg(quoteName(m_table)));
+        q.add(QStringLiteral("DELETE FROM %1").arg(quoteName(postingTable())));
         addRowCondition(q, row);
         q.execSql();
         emit statementExecuted(q);

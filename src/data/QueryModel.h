@@ -9,7 +9,12 @@ class Query;
 
 // A data grid's model over an opened Query. Read-only, cached (edits stay in memory, as the original's cached
 // updates) or posting (each edit is written to the table at once; a new row is inserted with its first edit).
+// A posting grid writes to the table its own setUpdateTable names, else to the update target the query's
+// statement carries (Query::setUpdateTarget); with neither, its cells cannot be edited.
 // Rows are identified by the key fields when given, otherwise by all their original values.
+//
+// An edit is either stored (posting: written, then statementExecuted for the change log) or refused: the
+// cell keeps its old value and editRefused carries the reason in Korean. Nothing is thrown into the view.
 class QueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -19,7 +24,7 @@ public:
     explicit QueryModel(Query* query, QObject* parent = nullptr);
 
     Query* query() const { return m_query; }
-    void setEditMode(EditMode mode) { m_mode = mode; }
+    void setEditMode(EditMode mode);
     EditMode editMode() const { return m_mode; }
     // The table posted edits go to, and the fields that identify a row (empty: all original values).
     void setUpdateTable(const QString& table, const QStringList& keyFields = {});
@@ -27,6 +32,9 @@ public:
     // (`pbaName AS 종류`); a missing or empty entry means the field's own name. Key fields name table columns.
     void setFieldOrigins(const QStringList& columns);
     QString originName(int column) const;
+    // The table edits are posted to now; empty when none (read-only, cached, or no target).
+    QString postingTable() const;
+    bool isEditable() const;
     // Column captions; missing ones show the field name.
     void setTitles(const QStringList& titles);
 
@@ -54,11 +62,16 @@ public:
 signals:
     // A statement that changed the table was executed (for the change log).
     void statementExecuted(tarn::Query& statement);
+    // An edit was not stored; the cell shows its old value again.
+    void editRefused(const QString& message);
 
 private:
     void reset();
     void addRowCondition(Query& q, int row) const;
     QVariant fromEditor(int column, const QVariant& value) const;
+    bool storeEdit(const QModelIndex& index, const QVariant& value);
+    bool rowStillThere(int row) const;
+    const QStringList& keyFields() const;
 
     Query* m_query;
     EditMode m_mode = EditMode::ReadOnly;

@@ -36,7 +36,7 @@ QString quotedName(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     if (!plain.match(name).hasMatch())
-        throw Error(QStringLiteral("Invalid database name: %1").arg(name));
+        throw Error(QStringLiteral("쓸 수 없는 데이터베이스 이름입니다: %1").arg(name));
     return QLatin1Char('`') + name + QLatin1Char('`');
 }
 
@@ -44,7 +44,7 @@ static void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw Error(QStringLiteral("Schema statement failed: %1").arg(q.lastError().text()),
+        throw Error(QStringLiteral("데이터베이스 테이블을 만들지 못했습니다.\n%1").arg(q.lastError().text()),
                     q.lastError().nativeErrorCode().toInt());
 }
 
@@ -63,7 +63,7 @@ void ensureDatabase(QSqlDatabase& server, const QString& name)
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?"));
     q.addBindValue(name);
     if (!q.exec() || !q.next())
-        throw Error(QStringLiteral("Schema check failed: %1").arg(q.lastError().text()));
+        throw Error(QStringLiteral("데이터베이스 테이블을 확인하지 못했습니다.\n%1").arg(q.lastError().text()));
     if (q.value(0).toInt() > 0)
         return;
     exec(server, QStringLiteral("USE %1").arg(quoted));

@@ -199,11 +199,19 @@ void SortColumn(int col, bool ascending, StringGrid& grid)
     const int rows = grid.rowCount();
     if (rows < 3 || col < 0 || col >= grid.colCount())
         return;
-    const int n = rows - 1;
+    // The totals row keeps its place; the data rows sort among the other positions.
+    std::vector<int> sortable;
+    sortable.reserve(std::size_t(rows - 1));
+    for (int r = 1; r < rows; ++r)
+        if (!grid.isTotalsRow(r))
+            sortable.push_back(r);
+    const int n = int(sortable.size());
+    if (n < 2)
+        return;
 
     std::vector<SortKey> keys(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        QString text = withoutSeparators(grid.cells(col, i + 1));
+        QString text = withoutSeparators(grid.cells(col, sortable[std::size_t(i)]));
         keys[std::size_t(i)].number = cellToSingle(text);
         keys[std::size_t(i)].text = std::move(text);
     }
@@ -264,14 +272,15 @@ void SortColumn(int col, bool ascending, StringGrid& grid)
             order[std::size_t(k)] = int(std::uint32_t(a[k]));
     }
 
-    std::vector<int> gridOrder(static_cast<std::size_t>(n));
+    std::vector<int> gridOrder(static_cast<std::size_t>(rows - 1));
+    std::iota(gridOrder.begin(), gridOrder.end(), 1);
     bool unchanged = true;
     for (int p = 0; p < n; ++p) {
-        gridOrder[std::size_t(p)] = order[std::size_t(p)] + 1;
+        gridOrder[std::size_t(sortable[std::size_t(p)] - 1)] = sortable[std::size_t(order[std::size_t(p)])];
         unchanged = unchanged && order[std::size_t(p)] == p;
     }
     if (!unchanged)
-        grid.permuteRowTexts(gridOrder);
+        grid.permuteRows(gridOrder);
 }
 
 void headerClickSort(StringGrid& grid, int col, bool& windowSortFlag)

@@ -97,8 +97,9 @@ void useBoardIssueLook(StringGrid& grid);
 
 // Sorts the data rows by column `col` as the original plain exchange sort did, with identical results,
 // ties included: cells compare as 32-bit numbers after removing every ","; when both are 0 the comma-free
-// texts compare by UTF-16 code units. Whole rows' texts move (row numbers travel with their rows); check boxes
-// and alignment stay on their positions. A grid with fewer than two data rows is left as it is.
+// texts compare by UTF-16 code units. Whole rows move with all their state (row numbers, ticks, keys, the
+// numbers behind the texts), so a tick stays on the row the user ticked. A totals row keeps its position and
+// takes no part. A grid with fewer than two rows to sort is left as it is.
 void SortColumn(int col, bool ascending, StringGrid& grid);
 
 // The header click of a sorting grid: flips the window's direction flag, then sorts ascending when it is now

@@ -2,6 +2,7 @@
 
 #include "grid/StringGridDelegate.h"
 #include "grid/StringGridModel.h"
+#include "platform/Formats.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -123,9 +124,34 @@ int StringGrid::removeCheckedRows(int col)
     return m_model->removeGridRowsIf([this, col](int row) { return m_model->checkBoxState(col, row); });
 }
 
-void StringGrid::permuteRowTexts(const std::vector<int>& order)
+void StringGrid::permuteRows(const std::vector<int>& order)
 {
-    m_model->permuteRowTexts(order);
+    m_model->permuteRows(order);
+}
+
+// --- row state ------------------------------------------------------------------------------------------------
+
+void StringGrid::setRowKey(int row, const QVariant& key)
+{
+    m_model->setRowKey(row, key);
+}
+
+QVariant StringGrid::rowKey(int row) const
+{
+    return m_model->rowKey(row);
+}
+
+void StringGrid::setNumber(int col, int row, double value, const QString& picture)
+{
+    m_model->setCell(col, row, formatFloat(picture, value));
+    m_model->setCellValue(col, row, value);
+}
+
+double StringGrid::number(int col, int row) const
+{
+    if (const std::optional<double> v = m_model->cellValue(col, row))
+        return *v;
+    return cellToFloat(m_model->cell(col, row));
 }
 
 // --- check boxes ----------------------------------------------------------------------------------------------

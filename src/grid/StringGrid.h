@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QTableView>
+#include <QVariant>
 
 #include <vector>
 
@@ -31,6 +32,17 @@ struct GridDrawRules
 //
 // Bulk loads: set the row count once, then write the cells; views are told about text changes once per
 // return to the event loop, so filling tens of thousands of rows costs little more than the assignments.
+//
+// Row state. A data row carries, besides its texts, state that travels with it whenever rows move (insertRow,
+// removeRow, removeCheckedRows, permuteRows and so the header-click sort):
+//   - its check boxes (and the alignment of its cells): a tick stays with the row the user ticked;
+//   - a key: which stored record the row shows (setRowKey at load: a record number, a code, a list of
+//     values …); a row without a key is a new row that is not stored yet (isStoredRow);
+//   - the exact numbers behind formatted texts (setNumber writes the text with a picture and keeps the value;
+//     number() reads it back, or reads the text by the grid conventions when the cell holds none). Any new
+//     text in a cell, typed or set, drops the number behind it.
+// The totals row (setTotalsMarker) never shows or reports a check box, so it is never counted, checked,
+// saved or removed as a ticked row; the header-click sort leaves it where it is.
 class StringGrid : public QTableView
 {
     Q_OBJECT
@@ -54,10 +66,19 @@ public:
     void removeRow(int row);      // a data row with its check boxes and alignment; rows below move up
     // Removes every data row whose check box in `col` is set (rows move up, nothing is renumbered).
     int removeCheckedRows(int col = 0);
-    // Rearranges the data rows' texts: row r gets the texts of row order[r − 1]. Check boxes stay in place.
-    void permuteRowTexts(const std::vector<int>& order);
+    // Rearranges the data rows: row r becomes the row that was row order[r − 1], with all its state.
+    void permuteRows(const std::vector<int>& order);
 
-    // --- check boxes (they belong to the cell position, not to its text) -----------------------------------
+    // --- row state (see above) ------------------------------------------------------------------------------
+    void setRowKey(int row, const QVariant& key);
+    QVariant rowKey(int row) const;            // invalid for a new row
+    bool isStoredRow(int row) const { return rowKey(row).isValid(); }
+    // Writes formatFloat(picture, value) into the cell and keeps `value` behind it.
+    void setNumber(int col, int row, double value, const QString& picture);
+    // The number behind the cell, else its text with every "," removed (0 when it is not a number).
+    double number(int col, int row) const;
+
+    // --- check boxes (they belong to their row; a totals row has none) ------------------------------------
     void addCheckBox(int col, int row, bool checked = false);
     void removeCheckBox(int col, int row);
     bool hasCheckBox(int col, int row) const;

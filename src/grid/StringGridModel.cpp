@@ -4,17 +4,49 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace tarn {
 
 namespace {
 const QString kEmpty;
+const double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// Moves whole rows of a row-major store: row r (1 …) receives what row order[r − 1] held.
+template <class T>
+void permuteStore(std::vector<T>& store, std::size_t width, const std::vector<int>& order)
+{
+    if (store.empty())
+        return;
+    std::vector<T> moved(order.size() * width);
+    for (std::size_t r = 0; r < order.size(); ++r)
+        for (std::size_t c = 0; c < width; ++c)
+            moved[r * width + c] = std::move(store[std::size_t(order[r]) * width + c]);
+    std::move(moved.begin(), moved.end(), store.begin() + std::ptrdiff_t(width));
 }
+} // namespace
 
 StringGridModel::StringGridModel(QObject* parent)
-    : QAbstractTableModel(parent), m_text(1), m_flags(1, 0)
+    : QAbstractTableModel(parent), m_text(1), m_flags(1, 0), m_keys(1)
 {
+}
+
+void StringGridModel::insertRowState(int row, int count)
+{
+    m_keys.insert(m_keys.begin() + row, std::size_t(count), QVariant());
+    if (!m_values.empty())
+        m_values.insert(m_values.begin() + std::ptrdiff_t(at(0, row)), std::size_t(count) * std::size_t(m_cols),
+                        kNoValue);
+}
+
+void StringGridModel::eraseRowState(int first, int last)
+{
+    m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
+    if (!m_values.empty())
+        m_values.erase(m_values.begin() + std::ptrdiff_t(at(0, first)),
+                       m_values.begin() + std::ptrdiff_t(at(0, last + 1)));
 }
 
 // --- shape --------------------------------------------------------------------------------------------------
@@ -30,12 +62,18 @@ void StringGridModel::setGridRowCount(int rows)
         beginInsertRows({}, m_rows - 1, rows - 2);
         m_text.resize(newSize);
         m_flags.resize(newSize, 0);
+        m_keys.resize(std::size_t(rows));
+        if (!m_values.empty())
+            m_values.resize(newSize, kNoValue);
         m_rows = rows;
         endInsertRows();
     } else {
         beginRemoveRows({}, rows - 1, m_rows - 2);
         m_text.resize(newSize);
         m_flags.resize(newSize);
+        m_keys.resize(std::size_t(rows));
+        if (!m_values.empty())
+            m_values.resize(newSize);
         m_rows = rows;
         endRemoveRows();
     }
@@ -49,12 +87,15 @@ void StringGridModel::setGridColCount(int cols)
     flushChanges();
     std::vector<QString> text(std::size_t(m_rows) * std::size_t(cols));
     std::vector<std::uint8_t> flags(text.size(), 0);
+    std::vector<double> values(m_values.empty() ? 0 : text.size(), kNoValue);
     const int keep = std::min(cols, m_cols);
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < keep; ++c) {
             const std::size_t to = std::size_t(r) * std::size_t(cols) + std::size_t(c);
             text[to] = std::move(m_text[at(c, r)]);
             flags[to] = m_flags[at(c, r)];
+            if (!values.empty())
+                values[to] = m_values[at(c, r)];
         }
     }
     if (cols > m_cols)
@@ -63,6 +104,7 @@ void StringGridModel::setGridColCount(int cols)
         beginRemoveColumns({}, cols, m_cols - 1);
     m_text = std::move(text);
     m_flags = std::move(flags);
+    m_values = std::move(values);
     const bool inserted = cols > m_cols;
     m_cols = cols;
     if (inserted)
@@ -85,13 +127,22 @@ void StringGridModel::setCell(int col, int row, const QString& text)
         return;
     }
     m_text[at(col, row)] = text;
+    dropValue(col, row);
     markDirty(col, row);
+}
+
+void StringGridModel::dropValue(int col, int row)
+{
+    if (!m_values.empty())
+        m_values[at(col, row)] = kNoValue;
 }
 
 void StringGridModel::clearAll()
 {
     std::fill(m_text.begin(), m_text.end(), QString());
     std::fill(m_flags.begin(), m_flags.end(), std::uint8_t(0));
+    std::fill(m_keys.begin(), m_keys.end(), QVariant());
+    m_values.clear();
     markDirty(0, 0);
     markDirty(m_cols - 1, 0);
     if (m_rows > 1) {
@@ -114,6 +165,7 @@ void StringGridModel::insertGridRow(int row)
     const auto pos = std::ptrdiff_t(at(0, row));
     m_text.insert(m_text.begin() + pos, std::size_t(m_cols), QString());
     m_flags.insert(m_flags.begin() + pos, std::size_t(m_cols), std::uint8_t(0));
+    insertRowState(row, 1);
     ++m_rows;
     endInsertRows();
 }
@@ -128,6 +180,7 @@ void StringGridModel::removeGridRow(int row)
     const auto to = from + m_cols;
     m_text.erase(m_text.begin() + from, m_text.begin() + to);
     m_flags.erase(m_flags.begin() + from, m_flags.begin() + to);
+    eraseRowState(row, row);
     --m_rows;
     endRemoveRows();
 }
@@ -165,6 +218,7 @@ int StringGridModel::removeGridRowsIf(const std::function<bool(int)>& pred)
             const auto to = std::ptrdiff_t(at(0, last + 1));
             m_text.erase(m_text.begin() + from, m_text.begin() + to);
             m_flags.erase(m_flags.begin() + from, m_flags.begin() + to);
+            eraseRowState(first, last);
             m_rows -= last - first + 1;
             endRemoveRows();
             --r;
@@ -173,6 +227,7 @@ int StringGridModel::removeGridRowsIf(const std::function<bool(int)>& pred)
     }
     beginResetModel();
     std::size_t out = std::size_t(m_cols);   // row 0 stays
+    std::size_t outRow = 1;
     for (int r = 1; r < m_rows; ++r) {
         if (drop[std::size_t(r)])
             continue;
@@ -181,18 +236,25 @@ int StringGridModel::removeGridRowsIf(const std::function<bool(int)>& pred)
             for (int c = 0; c < m_cols; ++c) {
                 m_text[out + std::size_t(c)] = std::move(m_text[in + std::size_t(c)]);
                 m_flags[out + std::size_t(c)] = m_flags[in + std::size_t(c)];
+                if (!m_values.empty())
+                    m_values[out + std::size_t(c)] = m_values[in + std::size_t(c)];
             }
+            m_keys[outRow] = std::move(m_keys[std::size_t(r)]);
         }
         out += std::size_t(m_cols);
+        ++outRow;
     }
     m_rows -= count;
     m_text.resize(out);
     m_flags.resize(out);
+    m_keys.resize(outRow);
+    if (!m_values.empty())
+        m_values.resize(out);
     endResetModel();
     return count;
 }
 
-void StringGridModel::permuteRowTexts(const std::vector<int>& order)
+void StringGridModel::permuteRows(const std::vector<int>& order)
 {
     const int dataRows = m_rows - 1;
     if (int(order.size()) != dataRows || dataRows == 0)
@@ -203,22 +265,49 @@ void StringGridModel::permuteRowTexts(const std::vector<int>& order)
             return;   // not a permutation of the data rows: leave the grid as it is
         seen[std::size_t(src)] = 1;
     }
-    std::vector<QString> moved(std::size_t(dataRows) * std::size_t(m_cols));
-    for (int r = 0; r < dataRows; ++r) {
-        const int src = order[std::size_t(r)];
-        for (int c = 0; c < m_cols; ++c)
-            moved[std::size_t(r) * std::size_t(m_cols) + std::size_t(c)] = m_text[at(c, src)];
-    }
-    std::move(moved.begin(), moved.end(), m_text.begin() + std::ptrdiff_t(m_cols));
+    const auto width = std::size_t(m_cols);
+    permuteStore(m_text, width, order);
+    permuteStore(m_flags, width, order);
+    permuteStore(m_values, width, order);
+    permuteStore(m_keys, 1, order);
     markDirty(0, 1);
     markDirty(m_cols - 1, m_rows - 1);
+}
+
+// --- row state ----------------------------------------------------------------------------------------------
+
+void StringGridModel::setRowKey(int row, const QVariant& key)
+{
+    if (row >= 1 && row < m_rows)
+        m_keys[std::size_t(row)] = key;
+}
+
+QVariant StringGridModel::rowKey(int row) const
+{
+    return row >= 1 && row < m_rows ? m_keys[std::size_t(row)] : QVariant();
+}
+
+void StringGridModel::setCellValue(int col, int row, double value)
+{
+    if (!inside(col, row))
+        return;
+    if (m_values.empty())
+        m_values.assign(m_text.size(), kNoValue);
+    m_values[at(col, row)] = value;
+}
+
+std::optional<double> StringGridModel::cellValue(int col, int row) const
+{
+    if (m_values.empty() || !inside(col, row) || std::isnan(m_values[at(col, row)]))
+        return std::nullopt;
+    return m_values[at(col, row)];
 }
 
 // --- check boxes and alignment ---------------------------------------------------------------------------
 
 bool StringGridModel::hasCheckBox(int col, int row) const
 {
-    return inside(col, row) && (m_flags[at(col, row)] & BoxMask) != BoxNone;
+    return inside(col, row) && (m_flags[at(col, row)] & BoxMask) != BoxNone && !isTotalsRow(row);
 }
 
 void StringGridModel::addCheckBox(int col, int row, bool checked)
@@ -240,7 +329,7 @@ void StringGridModel::removeCheckBox(int col, int row)
 
 bool StringGridModel::checkBoxState(int col, int row) const
 {
-    return inside(col, row) && (m_flags[at(col, row)] & BoxMask) == BoxOn;
+    return hasCheckBox(col, row) && (m_flags[at(col, row)] & BoxMask) == BoxOn;
 }
 
 void StringGridModel::setCheckBoxState(int col, int row, bool checked)
@@ -378,7 +467,7 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const
         return int(alignment(col, row) | Qt::AlignVCenter);
     case Qt::CheckStateRole: {
         const auto box = m_flags[at(col, row)] & BoxMask;
-        if (box == BoxNone)
+        if (box == BoxNone || isTotalsRow(row))
             return {};
         return int(box == BoxOn ? Qt::Checked : Qt::Unchecked);
     }
@@ -403,6 +492,7 @@ bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, i
         if (cellText == text)
             return true;
         cellText = text;
+        dropValue(col, row);
         emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
         emit cellEdited(col, row);
         return true;

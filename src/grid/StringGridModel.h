@@ -2,9 +2,11 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tarn {
@@ -18,8 +20,10 @@ namespace tarn {
 // assignments. Text changes are announced to the views coalesced: the touched rectangle is collected and one
 // dataChanged is sent when control returns to the event loop (or earlier, before any change of shape).
 //
-// Check boxes and alignment belong to the cell position: replacing or exchanging texts leaves them where they
-// are; only inserting or removing whole rows moves them with their rows.
+// Each data row also carries its own state, which moves with the row whenever rows move (insert, remove, sort):
+// the check boxes and alignment of its cells, a key (the stored record the row shows; none for a new row) and
+// the exact numbers behind formatted number texts. Replacing a cell's text drops the number behind it.
+// A totals row (marker text in the marker column) never shows a check box, whatever its cells hold.
 class StringGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -51,11 +55,19 @@ public:
     // Removes every data row for which `pred(row)` holds, keeping the order of the rest. Returns how many.
     int removeGridRowsIf(const std::function<bool(int row)>& pred);
 
-    // Moves the texts of the data rows so that row r receives the texts row order[r − 1] had (order holds
-    // the data row numbers 1 … rowCount − 1 in their new order). Boxes and alignment stay on positions.
-    void permuteRowTexts(const std::vector<int>& order);
+    // Rearranges the data rows so that row r becomes the row that was row order[r − 1] (order holds the data
+    // row numbers 1 … rowCount − 1 in their new order). Whole rows move: texts, boxes, alignment, key, numbers.
+    void permuteRows(const std::vector<int>& order);
 
-    bool hasCheckBox(int col, int row) const;
+    // --- row state ---------------------------------------------------------------------------------------
+    // The key of the stored record a row shows; an invalid QVariant for a new row.
+    void setRowKey(int row, const QVariant& key);
+    QVariant rowKey(int row) const;
+    // The exact number behind a cell's formatted text; nullopt when none was set (or the text changed since).
+    void setCellValue(int col, int row, double value);
+    std::optional<double> cellValue(int col, int row) const;
+
+    bool hasCheckBox(int col, int row) const;   // false on a totals row
     void addCheckBox(int col, int row, bool checked);
     void removeCheckBox(int col, int row);
     bool checkBoxState(int col, int row) const;          // false when there is no box
@@ -105,6 +117,13 @@ private:
     int m_cols = 1;
     std::vector<QString> m_text;
     std::vector<std::uint8_t> m_flags;
+    std::vector<QVariant> m_keys;     // one per grid row (row 0 unused)
+    std::vector<double> m_values;     // one per cell, NaN for none; empty until a first value is set
+
+    void dropValue(int col, int row);
+    // Keeps the per-row and per-cell stores in step with a change of shape.
+    void insertRowState(int row, int count);
+    void eraseRowState(int first, int last);
 
     int m_markerCol = -1;
     QString m_markerText;

@@ -5,6 +5,7 @@
 #include "platform/Guard.h"
 
 #include <QHBoxLayout>
+#include <QAbstractItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 
@@ -37,6 +38,24 @@ void DBNavigator::setView(QTableView* view, QueryModel* model)
 {
     m_view = view;
     m_model = model;
+    disconnect(m_refused);
+    if (model)
+        m_refused = connect(model, &QueryModel::editRefused, this,
+                            [this](const QString& message) { Dialogs::error(window(), message); });
+}
+
+void DBNavigator::commitEditor()
+{
+    if (!m_view)
+        return;
+    const QModelIndex index = m_view->currentIndex();
+    QWidget* editor = index.isValid() ? m_view->indexWidget(index) : nullptr;
+    QAbstractItemDelegate* delegate = index.isValid() ? m_view->itemDelegateForIndex(index) : nullptr;
+    if (!editor || !delegate)
+        return;
+    // What the user typed is the row's content: it goes into the model before the row is posted.
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 QToolButton* DBNavigator::button(NavigateBtn b) const { return m_buttons[int(b)]; }
@@ -75,7 +94,7 @@ void DBNavigator::act(NavigateBtn b)
     case nbLast: go(m_model->rowCount() - 1); break;
     case nbInsert: go(m_model->appendRow()); break;
     case nbDelete:
-        if (row >= 0 && Dialogs::question(this, QStringLiteral("Delete record?"), DialogIcon::Question))
+        if (row >= 0 && Dialogs::question(this, QStringLiteral("선택한 행을 삭제하겠습니까?"), DialogIcon::Question))
             m_model->deleteRow(row);
         break;
     case nbEdit:
@@ -83,8 +102,7 @@ void DBNavigator::act(NavigateBtn b)
             m_view->edit(m_view->currentIndex());
         break;
     case nbPost:
-        if (m_view)
-            m_view->setCurrentIndex(m_view->currentIndex()); // commits an open editor
+        commitEditor();
         if (row >= 0)
             m_model->post(row);
         break;

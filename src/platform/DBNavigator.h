@@ -20,6 +20,7 @@ public:
 
     explicit DBNavigator(QWidget* parent = nullptr);
 
+    // Ties the navigator to a data grid; edits the model refuses are then shown in an error box.
     void setView(QTableView* view, QueryModel* model);
     QueryModel* model() const { return m_model; }
     QTableView* view() const { return m_view; }
@@ -32,12 +33,15 @@ signals:
 
 private:
     void act(NavigateBtn button);
+    // Writes an open cell editor's text into the model (Post acts on what the user sees).
+    void commitEditor();
     int currentRow() const;
     void go(int row);
 
     QTableView* m_view = nullptr;
     QueryModel* m_model = nullptr;
     QToolButton* m_buttons[10] = {};
+    QMetaObject::Connection m_refused;
 };
 
 } // namespace tarn

@@ -1,6 +1,7 @@
 #include "tools/TFm_Update.h"
 
 #include "app/TfDBMasterMain.h"
+#include "data/ChangeLog.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
 #include "platform/DBNavigator.h"
@@ -33,6 +34,8 @@ TFm_Update::TFm_Update(QWidget* owner)
     m_model->setUpdateTable(QStringLiteral("Version"));
     m_ui->dbgVersion->setModel(m_model);
     m_ui->DBNavigator1->setView(m_ui->dbgVersion, m_model);
+    // Publishing a build changes shared data like any other window's edit: it goes into the change log.
+    connect(m_model, &QueryModel::statementExecuted, this, [](Query& statement) { Logging(statement, QString()); });
 
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     onEvent(m_ui->Btn_Dowload, &QPushButton::clicked, this, &TFm_Update::Btn_DowloadClick);

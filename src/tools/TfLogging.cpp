@@ -267,7 +267,8 @@ void TfLogging::Button3Click()
         WaitCursor wait;
         FDQLogging->execSql();
     } catch (const Error& e) {
-        Dialogs::message(this, u"An error occurred while clearing the Logging table: "_s + e.message());
+        Dialogs::message(this, u"An error occurred while clearing the Logging table: "_s
+                                   + (e.serverText().isEmpty() ? e.message() : e.serverText()));
         return;
     }
     Dialogs::message(this, u"The Logging table has been cleared successfully."_s);

@@ -85,6 +85,10 @@ private slots:
     void deleteBoardWithoutFocusedEntry();
     void checkAllCountsOnTheIssuePage();
     void headerClickSorts();
+    void ticksTravelWithSortedRows_data();
+    void ticksTravelWithSortedRows();
+    void rowsWithoutPartNumberAreNeverSaved();
+    void emptyTextCellsAreStoredAsEmptyText();
 };
 
 void TestBoardEditing::saveNewRowThenUpdateIt()
@@ -494,12 +498,144 @@ void TestBoardEditing::headerClickSorts()
     QStringList qty;
     for (int r = 1; r < grid->rowCount(); ++r)
         qty << grid->cells(8, r);
-    QCOMPARE(qty, (QStringList{"", "2", "3", "1,200"}));
+    // The totals row stays below the data.
+    QCOMPARE(qty, (QStringList{"2", "3", "1,200", ""}));
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, onQty);
     qty.clear();
     for (int r = 1; r < grid->rowCount(); ++r)
         qty << grid->cells(8, r);
     QCOMPARE(qty, (QStringList{"1,200", "3", "2", ""}));
+    QCOMPARE(grid->cells(9, grid->rowCount() - 1), QString("재료비"));
+}
+
+namespace {
+// Clicks the header of the BOM grid's column `col`, as the user sorts.
+void clickHeader(StringGrid* grid, int col)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    grid->scrollTo(grid->model()->index(0, col));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2));
+}
+} // namespace
+
+void TestBoardEditing::ticksTravelWithSortedRows_data()
+{
+    QTest::addColumn<bool>("checkAll");   // the user ticks every row with the toggle, else only C1
+    QTest::addColumn<QString>("action");  // "apply" or "delete"
+    QTest::newRow("C1 ticked, delete") << false << "delete";
+    QTest::newRow("C1 ticked, apply") << false << "apply";
+    QTest::newRow("all ticked, apply") << true << "apply";
+    QTest::newRow("all ticked, delete") << true << "delete";
+}
+
+void TestBoardEditing::ticksTravelWithSortedRows()
+{
+    QFETCH(bool, checkAll);
+    QFETCH(QString, action);
+    BoardFixture f;
+    seed(f);
+    f.addLine("PBA-A", "메인보드", "N1", 1200);
+    TfPBA* w = openOn(f, {"[PBA-A] 메인보드"});
+    QVERIFY(w);
+    StringGrid* grid = w->ui()->stgBOM2;
+    // Loaded as R1 (3), C1 (2), N1 (1,200) and the totals row.
+    if (checkAll)
+        QTest::mouseClick(w->ui()->btnBOMCheck, Qt::LeftButton);
+    else
+        clickCheckBox(grid, 0, findRow(grid, 5, "C1"));
+    grid->setCells(18, findRow(grid, 5, "C1"), "교체");
+    grid->setCells(18, findRow(grid, 5, "R1"), "안바뀜");
+
+    // Ascending by quantity: C1 moves from row 2 to row 1, its tick with it; the totals row stays last.
+    clickHeader(grid, 8);
+    QCOMPARE(grid->cells(5, 1), QString("C1"));
+    QVERIFY(grid->getCheckBoxState(0, 1));
+    QCOMPARE(grid->getCheckBoxState(0, 2), checkAll);   // R1
+    QCOMPARE(grid->cells(9, 4), QString("재료비"));
+    QVERIFY(!grid->hasCheckBox(0, 4));
+    QCOMPARE(grid->checkedCount(), checkAll ? 3 : 1);
+
+    const QStringList ticked = checkAll ? QStringList{"C1", "R1", "N1"} : QStringList{"C1"};
+    const int before = f.lastLogNo();
+    f.env.dialogs.answerQuestion(true);
+    if (action == "apply") {
+        QTest::mouseClick(w->ui()->btnBOMApply, Qt::LeftButton);
+        QCOMPARE(f.env.scalar("SELECT bomRemark FROM PBABOM WHERE bomCode = 'PBA-A' AND bomItemCode = 'C1'").toString(),
+                 QString("교체"));
+        QCOMPARE(f.env.scalar("SELECT bomRemark FROM PBABOM WHERE bomCode = 'PBA-A' AND bomItemCode = 'R1'").toString(),
+                 QString(checkAll ? "안바뀜" : "old"));
+        // Only the ticked lines were written; the totals row never becomes a line.
+        QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomCode = 'PBA-A'").toInt(), 3);
+        QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomItemCode IS NULL OR bomItemCode = ''").toInt(), 0);
+        QCOMPARE(f.logsAfter(before).size(), ticked.size());
+        for (const auto& log : f.logsAfter(before))
+            QVERIFY(log.first.startsWith("Update PBABOM"));
+    } else {
+        f.env.dialogs.answerInput(kPassword);
+        QTest::mouseClick(w->ui()->btnBOMItemDel, Qt::LeftButton);
+        QStringList left;
+        for (const QVariantList& l : lines(f, "PBA-A"))
+            left << l[0].toString();
+        QStringList expected = {"C1", "N1", "R1"};
+        for (const QString& t : ticked)
+            expected.removeAll(t);
+        QCOMPARE(left, expected);
+        QCOMPARE(f.logsAfter(before).size(), ticked.size());
+    }
+    QCOMPARE(lines(f, "PBA-B").size(), 1);
+    QVERIFY(f.env.dialogs.errors().isEmpty());
+}
+
+void TestBoardEditing::rowsWithoutPartNumberAreNeverSaved()
+{
+    BoardFixture f;
+    seed(f);
+    // A chip master row without a part number (left over from an import).
+    f.addChip({.code = "", .name = "미등록", .spec = "?"});
+    TfPBA* w = openOn(f, {"[PBA-A] 메인보드"});
+    QVERIFY(w);
+    StringGrid* grid = w->ui()->stgBOM2;
+    Ui::TfPBA* u = w->ui();
+    QTest::mouseClick(u->btnBOMItemAdd, Qt::LeftButton);
+    u->edtSearchItem->setText("미등록");
+    QTest::mouseClick(u->btnSearch, Qt::LeftButton);
+    QCOMPARE(u->astgSearch->rowCount(), 2);
+    u->astgSearch->setCheckBoxState(0, 1, true);
+    QTest::mouseClick(u->btnSearchApply, Qt::LeftButton);
+    const int added = grid->rowCount() - 1;
+    QVERIFY(grid->getCheckBoxState(0, added));
+    QCOMPARE(grid->cells(5, added), QString());
+    grid->setCheckBoxState(0, findRow(grid, 5, "R1"), true);
+
+    f.env.dialogs.answerQuestion(true);
+    QTest::mouseClick(u->btnBOMApply, Qt::LeftButton);
+    // R1 was saved; the row without a part number was not, and the user was told.
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomCode = 'PBA-A'").toInt(), 2);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomItemCode IS NULL OR bomItemCode = ''").toInt(), 0);
+    QCOMPARE(f.logsAfter(0).size(), 1);
+    QCOMPARE(f.env.dialogs.messages(), QStringList{"PartNumber가 없는 체크된 행 1개는 저장하지 않았습니다."});
+}
+
+void TestBoardEditing::emptyTextCellsAreStoredAsEmptyText()
+{
+    BoardFixture f;
+    seed(f);
+    TfPBA* w = openOn(f, {"[PBA-A] 메인보드"});
+    QVERIFY(w);
+    // A new line with neither reference nor remark, and a stored line whose remark the user empties.
+    const int row = addFromPanel(w, "N1");
+    StringGrid* grid = w->ui()->stgBOM2;
+    grid->setCells(8, row, "2");
+    const int r1 = findRow(grid, 5, "R1");
+    grid->setCells(18, r1, QString());
+    grid->setCheckBoxState(0, r1, true);
+    f.env.dialogs.answerQuestion(true);
+    QTest::mouseClick(w->ui()->btnBOMApply, Qt::LeftButton);
+    const QList<QVariantList> stored =
+        f.env.rows("SELECT bomItemCode, bomReference IS NULL, bomReference, bomRemark IS NULL, bomRemark FROM PBABOM "
+                   "WHERE bomCode = 'PBA-A' AND bomItemCode IN ('N1', 'R1') ORDER BY bomItemCode");
+    QCOMPARE(stored, (QList<QVariantList>{{"N1", 0, "", 0, ""}, {"R1", 0, "R1-R3", 0, ""}}));
 }
 
 QTEST_MAIN(TestBoardEditing)

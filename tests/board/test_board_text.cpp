@@ -73,29 +73,37 @@ void TestBoardText::deletFirstEndBlack()
 
 void TestBoardText::bomNumbers_data()
 {
+    QTest::addColumn<int>("col");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("combined");
     QTest::addColumn<QString>("single");
 
-    QTest::newRow("NULL") << QVariant() << "0" << "0";
-    QTest::newRow("word") << QVariant("abc") << "0" << "0";
-    QTest::newRow("text number") << QVariant("1234.5") << "1,234.5" << "1,234.5";
-    QTest::newRow("text with separator is not a number") << QVariant("1,234") << "0" << "0";
-    QTest::newRow("decimal text from SUM") << QVariant("7") << "7" << "7";
-    QTest::newRow("0.1234") << QVariant(0.1234) << "0.123" << "0.1";
-    QTest::newRow("integer") << QVariant(qlonglong(1200)) << "1,200" << "1,200";
-    // Held as a 32-bit value: 2^24 + 1 cannot be.
-    QTest::newRow("beyond 32-bit precision") << QVariant(16777217.0) << "16,777,216" << "16,777,216";
-    QTest::newRow("0.1 as 32 bits") << QVariant(0.1) << "0.1" << "0.1";
+    const int qty = board::bomQuantity, stock = board::bomStock, price = board::bomPrice, amount = board::bomAmount;
+    QTest::newRow("NULL") << qty << QVariant() << "0" << "0";
+    QTest::newRow("word") << qty << QVariant("abc") << "0" << "0";
+    QTest::newRow("text number") << qty << QVariant("1234.5") << "1,234.5" << "1,234.5";
+    QTest::newRow("text with separator is not a number") << qty << QVariant("1,234") << "0" << "0";
+    QTest::newRow("decimal text from SUM") << qty << QVariant("7") << "7" << "7";
+    QTest::newRow("0.1234") << qty << QVariant(0.1234) << "0.123" << "0.1";
+    QTest::newRow("integer") << qty << QVariant(qlonglong(1200)) << "1,200" << "1,200";
+    // Quantities are held as 32-bit values: 2^24 + 1 cannot be.
+    QTest::newRow("quantity beyond 32-bit precision") << qty << QVariant(16777217.0) << "16,777,216" << "16,777,216";
+    QTest::newRow("stock beyond 32-bit precision") << stock << QVariant(16777217.0) << "16,777,216" << "16,777,216";
+    QTest::newRow("0.1 as 32 bits") << qty << QVariant(0.1) << "0.1" << "0.1";
+    // Money is not.
+    QTest::newRow("price beyond 32-bit precision") << price << QVariant(16777217.0) << "16,777,217" << "16,777,217";
+    QTest::newRow("amount beyond 32-bit precision") << amount << QVariant(123456789.25) << "123,456,789.25"
+                                                    << "123,456,789.3";
 }
 
 void TestBoardText::bomNumbers()
 {
+    QFETCH(int, col);
     QFETCH(QVariant, value);
     QFETCH(QString, combined);
     QFETCH(QString, single);
-    QCOMPARE(board::bomNumberText(value, board::combinedBomPicture()), combined);
-    QCOMPARE(board::bomNumberText(value, board::singleBomPicture()), single);
+    QCOMPARE(board::bomNumberText(col, value, board::combinedBomPicture()), combined);
+    QCOMPARE(board::bomNumberText(col, value, board::singleBomPicture()), single);
 }
 
 void TestBoardText::combinedStatementConditions()

@@ -60,6 +60,7 @@ private slots:
     void sharedPartIsCombined();
     void numberFormatsOfBothLoads_data();
     void numberFormatsOfBothLoads();
+    void moneyIsExactBeyond32Bits();
     void missingValuesCountAsZero();
     void boardWithoutLines();
     void clicksOnOtherPagesOnlySelect();
@@ -67,6 +68,8 @@ private slots:
     void itemListSearch_data();
     void itemListSearch();
     void itemListEditsPostAndAreLogged();
+    void itemListEditIsStoredOrRefused_data();
+    void itemListEditIsStoredOrRefused();
     void productsListEditsAndDeletes();
     void bomExportToWorkbook();
     void closeHidesTheWindow();
@@ -359,6 +362,31 @@ void TestBoardView::numberFormatsOfBothLoads()
     QVERIFY(grid->hasCheckBox(0, 1));
 }
 
+void TestBoardView::moneyIsExactBeyond32Bits()
+{
+    BoardFixture f;
+    f.addBoard("PBA-A", "메인보드");
+    // 2^24 + 1 won: a 32-bit value cannot hold it.
+    f.addChip({.code = "X1", .price = 16777217.0, .stock = 1.0});
+    f.addChip({.code = "X2", .price = 1.0, .stock = 16777217.0});
+    f.addLine("PBA-A", "메인보드", "X1", 1);
+    f.addLine("PBA-A", "메인보드", "X2", 2);
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    StringGrid* grid = w->ui()->stgBOM2;
+    clickEntry(w->ui()->lsbProductBOM, 0);
+    const int x1 = findRow(grid, 5, "X1"), x2 = findRow(grid, 5, "X2");
+    // Money (unit price, amount) is exact; quantities stay 32-bit values as shown before.
+    QCOMPARE(grid->cells(9, x1), QString("16,777,217"));
+    QCOMPARE(grid->cells(10, x1), QString("16,777,217"));
+    QCOMPARE(grid->cells(13, x2), QString("16,777,216"));
+    const int totals = grid->rowCount() - 1;
+    QCOMPARE(grid->cells(9, totals), QString("재료비"));
+    QCOMPARE(grid->cells(10, totals), QString("16,777,219"));    // 16,777,217 + 2 × 1
+    QCOMPARE(grid->cells(13, totals), QString("33,554,434"));    // 16,777,217 × 1 + 1 × 16,777,217
+    QCOMPARE(grid->number(13, totals), 33554434.0);
+}
+
 void TestBoardView::missingValuesCountAsZero()
 {
     BoardFixture f;
@@ -564,9 +592,91 @@ void TestBoardView::itemListEditsPostAndAreLogged()
     editor->setText("abc");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(f.env.dialogs.errors().size(), 1);
+    QCOMPARE(f.env.dialogs.errors(), QStringList{"'abc'은(는) 숫자가 아닙니다."});
+    QCOMPARE(m->data(m->index(0, 11)).toString(), QString("2"));   // the cell shows the stored value again
     QCOMPARE(f.env.scalar("SELECT pbaVender2 FROM PBAChip WHERE pbaCode = 'R-01'").toDouble(), 2.0);
     QCOMPARE(f.logsAfter(before).size(), 2);
+}
+
+void TestBoardView::itemListEditIsStoredOrRefused_data()
+{
+    QTest::addColumn<int>("window");     // 0 the window that searched, 1 a window opened after it was closed,
+                                         // 2 the list after another statement took the shared query
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("stored");
+
+    const QString tooLong = QString(300, QChar(u'가'));
+    QTest::newRow("searching window") << 0 << "SOT-23" << true;
+    QTest::newRow("searching window, text too long") << 0 << tooLong << false;
+    QTest::newRow("reopened window") << 1 << "SOT-23" << true;
+    QTest::newRow("reopened window, text too long") << 1 << tooLong << false;
+    QTest::newRow("another statement") << 2 << "SOT-23" << false;
+}
+
+void TestBoardView::itemListEditIsStoredOrRefused()
+{
+    QFETCH(int, window);
+    QFETCH(QString, typed);
+    QFETCH(bool, stored);
+    BoardFixture f;
+    f.addBoard("PBA-001", "메인보드");
+    f.env.exec("UPDATE PBAProducts SET pbaSpec = '100x80'");
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    w->ui()->PageControl1->setCurrentWidget(w->ui()->TabSheet2);
+    QTest::mouseClick(w->ui()->btnProductsSearch, Qt::LeftButton);
+    if (window == 1) {
+        // Closed and opened again from the menu: the list still shows the last search.
+        w->close();
+        w = f.open();
+        QVERIFY(w);
+        w->ui()->PageControl1->setCurrentWidget(w->ui()->TabSheet2);
+    } else if (window == 2) {
+        Query& q = *f.env.dm()->FDQuery2;
+        q.close();
+        q.clear();
+        q.add("SELECT pbaNo, pbaCode, pbaName, pbaType, pbaSpec FROM PBAProducts");
+        q.open();
+    }
+    QueryModel* m = w->itemModel();
+    QCOMPARE(m->rowCount(), 1);
+    QTableView* grid = w->ui()->dbgAllItem;
+    const QModelIndex spec = m->index(0, 4);   // 규격
+    const int before = f.lastLogNo();
+
+    grid->setFocus();
+    grid->setCurrentIndex(spec);
+    grid->edit(spec);
+    if (QLineEdit* editor = openEditor(grid)) {
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    const QString inTable = f.env.scalar("SELECT pbaSpec FROM PBAProducts").toString();
+    if (stored) {
+        QCOMPARE(inTable, typed);
+        QCOMPARE(m->data(spec).toString(), typed);
+        const auto logs = f.logsAfter(before);
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(logs[0].first.startsWith("UPDATE `PBAProducts` SET `pbaSpec` = :V"));
+        QVERIFY(f.env.dialogs.errors().isEmpty());
+    } else {
+        // Refused: the table, the cell and the log are as they were, and the user is told why.
+        QCOMPARE(inTable, QString("100x80"));
+        QCOMPARE(m->data(spec).toString(), QString("100x80"));
+        QCOMPARE(f.logsAfter(before).size(), 0);
+        if (window == 2) {
+            QVERIFY(!(m->flags(spec) & Qt::ItemIsEditable));
+            QVERIFY(!m->setData(spec, typed));
+            QCOMPARE(f.env.scalar("SELECT pbaSpec FROM PBAProducts").toString(), QString("100x80"));
+        } else {
+            const QStringList errors = f.env.dialogs.errors();
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors[0].startsWith("데이터베이스 명령을 실행하지 못했습니다.\n"), qPrintable(errors[0]));
+            QVERIFY2(errors[0].contains("Data too long"), qPrintable(errors[0]));
+        }
+    }
 }
 
 void TestBoardView::productsListEditsAndDeletes()
@@ -606,6 +716,7 @@ void TestBoardView::productsListEditsAndDeletes()
     u->dbgAllItem->setCurrentIndex(m->index(2, 1));
     f.env.dialogs.answerQuestion(false);
     u->DBNavigator2->click(DBNavigator::nbDelete);
+    QCOMPARE(f.env.dialogs.lastText(), QString("선택한 행을 삭제하겠습니까?"));
     QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAProducts").toInt(), 3);
     f.env.dialogs.answerQuestion(true);
     u->DBNavigator2->click(DBNavigator::nbDelete);

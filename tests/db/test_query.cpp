@@ -36,6 +36,10 @@ private slots:
     void columnNamesIgnoreCase();
     void createTableIfNotExists();
     void rejectedStatementIsAnError();
+    void textBindingKeepsEmptyText_data();
+    void textBindingKeepsEmptyText();
+    void messagesAreKorean_data();
+    void messagesAreKorean();
 };
 
 void TestQuery::parse_data()
@@ -383,6 +387,81 @@ void TestQuery::rejectedStatementIsAnError()
         QVERIFY(e.message().contains(QStringLiteral("syntax")));
     }
     QVERIFY(env.dm()->isConnected()); // a rejected statement is not a broken link
+}
+
+void TestQuery::textBindingKeepsEmptyText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("viaCell");
+    QTest::newRow("untouched cell (null text)") << QString() << false;
+    QTest::newRow("empty text") << QStringLiteral("") << false;
+    QTest::newRow("untouched cell as a text column") << QString() << true;
+}
+
+void TestQuery::textBindingKeepsEmptyText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, viaCell);
+    test::TestEnv env;
+    Query q(nullptr, env.dm());
+    q.add(QStringLiteral("INSERT INTO PBABOM (bomCode, bomItemCode, bomReference) VALUES ('B', 'X', :P1)"));
+    if (viaCell)
+        q.paramByName(QStringLiteral("P1")).setCell(text, CellKind::Text);
+    else
+        q.paramByName(QStringLiteral("P1")).setText(text);
+    q.execSql();
+    // A text column gets the text: an empty cell is an empty text, not NULL.
+    QCOMPARE(env.scalar(QStringLiteral("select bomReference IS NULL from PBABOM")).toInt(), 0);
+    QCOMPARE(env.scalar(QStringLiteral("select CHAR_LENGTH(bomReference) from PBABOM")).toInt(), 0);
+}
+
+void TestQuery::messagesAreKorean_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("serverPart");   // empty: no server text expected
+    QTest::newRow("rejected query") << "select * from NoSuchTable" << true << "데이터베이스 조회에 실패했습니다."
+                                    << "doesn't exist";
+    QTest::newRow("rejected command") << "update NoSuchTable set a = 1" << false
+                                      << "데이터베이스 명령을 실행하지 못했습니다." << "doesn't exist";
+    QTest::newRow("value too long") << "insert into PBAChip (pbaCode) values (REPEAT('x', 300))" << false
+                                    << "데이터베이스 명령을 실행하지 못했습니다." << "Data too long";
+    QTest::newRow("command opened as a query") << "update PBAChip set pbaName = 'x'" << true
+                                               << "문장이 조회 결과를 돌려주지 않았습니다." << "";
+    QTest::newRow("unbound parameter") << "select :P1" << true << "매개변수 'P1'에 값이 지정되지 않았습니다." << "";
+}
+
+void TestQuery::messagesAreKorean()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, open);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, serverPart);
+    test::TestEnv env;
+    Query q(nullptr, env.dm());
+    q.add(statement);
+    try {
+        if (open)
+            q.open();
+        else
+            q.execSql();
+        QFAIL("no error");
+    } catch (const Error& e) {
+        // What failed in Korean first, then the server's own text.
+        QCOMPARE(e.message().section(QLatin1Char('\n'), 0, 0), firstLine);
+        if (!serverPart.isEmpty()) {
+            QVERIFY2(e.serverText().contains(serverPart), qPrintable(e.serverText()));
+            QCOMPARE(e.message(), firstLine + QLatin1Char('\n') + e.serverText());
+        }
+    }
+    // The names the window code asks for are checked in Korean too.
+    QVERIFY_THROWS_EXCEPTION(Error, q.paramByName(QStringLiteral("Nope")));
+    try {
+        q.paramByName(QStringLiteral("Nope"));
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("문장에 매개변수 'Nope'이(가) 없습니다."));
+    }
 }
 
 QTEST_MAIN(TestQuery)

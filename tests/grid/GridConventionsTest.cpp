@@ -104,7 +104,7 @@ private slots:
     void sortEdgeCases_data();
     void sortEdgeCases();
     void sortTiesFollowTheExchangeOrder();
-    void sortMovesNumbersButNotChecks();
+    void sortMovesWholeRows();
     void sortMatchesTheLiteralLoop_data();
     void sortMatchesTheLiteralLoop();
     void headerClicksShareTheWindowFlag();
@@ -363,36 +363,56 @@ void GridConventionsTest::sortTiesFollowTheExchangeOrder()
     tarn::SortColumn(1, true, grid);
     QCOMPARE(column(grid, 2), (QStringList{u"r4"_s, u"r3"_s, u"r2"_s, u"r1"_s}));
 
-    // A totals row takes part like any other row.
+    // A totals row keeps its place (wherever it stands) and takes no part.
     StringGrid withTotals;
     load(withTotals, {u"5"_s, u"1"_s});
+    withTotals.setTotalsMarker(2, u"재료비"_s);
     const int totals = withTotals.addRow();
     withTotals.setCells(1, totals, u"3"_s);
     withTotals.setCells(2, totals, u"재료비"_s);
+    const int below = tarn::appendNumberedRow(withTotals, true);
+    withTotals.setCells(1, below, u"0"_s);
+    withTotals.setCells(2, below, u"new"_s);
     tarn::SortColumn(1, true, withTotals);
-    QCOMPARE(column(withTotals, 2), (QStringList{u"r2"_s, u"재료비"_s, u"r1"_s}));
+    QCOMPARE(column(withTotals, 2), (QStringList{u"new"_s, u"r2"_s, u"재료비"_s, u"r1"_s}));
+    QVERIFY(withTotals.getCheckBoxState(0, 1));   // the tick went with "new"
+    tarn::SortColumn(1, false, withTotals);
+    QCOMPARE(column(withTotals, 2), (QStringList{u"r1"_s, u"r2"_s, u"재료비"_s, u"new"_s}));
+    QVERIFY(!withTotals.hasCheckBox(0, 3));
+    // A totals row and a single data row: nothing to sort.
+    StringGrid one;
+    load(one, {u"2"_s});
+    one.setTotalsMarker(2, u"재료비"_s);
+    one.setCells(2, one.addRow(), u"재료비"_s);
+    tarn::SortColumn(1, false, one);
+    QCOMPARE(column(one, 2), (QStringList{u"r1"_s, u"재료비"_s}));
 
     // A column outside the grid changes nothing.
     tarn::SortColumn(7, true, withTotals);
-    QCOMPARE(column(withTotals, 2), (QStringList{u"r2"_s, u"재료비"_s, u"r1"_s}));
+    QCOMPARE(column(withTotals, 2), (QStringList{u"r1"_s, u"r2"_s, u"재료비"_s, u"new"_s}));
 }
 
-void GridConventionsTest::sortMovesNumbersButNotChecks()
+void GridConventionsTest::sortMovesWholeRows()
 {
     StringGrid grid;
     load(grid, {u"30"_s, u"10"_s, u"20"_s, u"40"_s});
     grid.setCheckBoxState(0, 1, true);
     grid.setCheckBoxState(0, 3, true);
     grid.setAlignment(1, 2, Qt::AlignRight);
+    grid.setRowKey(1, u"k30"_s);
+    grid.setNumber(1, 4, 40.4, u"#,##0"_s);
     tarn::SortColumn(1, true, grid);
     QCOMPARE(column(grid, 1), (QStringList{u"10"_s, u"20"_s, u"30"_s, u"40"_s}));
     QCOMPARE(column(grid, 0), (QStringList{u"2"_s, u"3"_s, u"1"_s, u"4"_s}));   // numbers travelled
-    QVERIFY(grid.getCheckBoxState(0, 1));                                          // boxes did not
-    QVERIFY(!grid.getCheckBoxState(0, 2));
+    // So did the ticks (rows 30 and 20), the alignment, the key and the number behind a text.
+    QVERIFY(!grid.getCheckBoxState(0, 1));
+    QVERIFY(grid.getCheckBoxState(0, 2));
     QVERIFY(grid.getCheckBoxState(0, 3));
     QVERIFY(!grid.getCheckBoxState(0, 4));
-    QCOMPARE(grid.alignment(1, 2), Qt::AlignRight);
-    QCOMPARE(grid.alignment(1, 3), Qt::AlignLeft);
+    QCOMPARE(grid.alignment(1, 1), Qt::AlignRight);
+    QCOMPARE(grid.alignment(1, 2), Qt::AlignLeft);
+    QCOMPARE(grid.rowKey(3), QVariant(u"k30"_s));
+    QCOMPARE(grid.number(1, 4), 40.4);
 }
 
 void GridConventionsTest::sortMatchesTheLiteralLoop_data()
@@ -429,7 +449,7 @@ void GridConventionsTest::sortMatchesTheLiteralLoop()
         column1 << values[int(rng.bounded(quint32(pool)))];
 
     StringGrid grid;
-    grid.setColCount(4);
+    grid.setColCount(5);
     tarn::BOMGridWidth(grid, rows + 1);
     for (int r = 1; r <= rows; ++r) {
         grid.setCells(1, r, column1[r - 1]);
@@ -437,16 +457,16 @@ void GridConventionsTest::sortMatchesTheLiteralLoop()
         grid.setCells(3, r, values[int(rng.bounded(quint32(values.size())))]);
         grid.setCheckBoxState(0, r, rng.bounded(2) == 1);
     }
-    QList<bool> checks;
+    // The tick of each row is recorded in a column of its own, so the literal sort carries it along.
     for (int r = 1; r <= rows; ++r)
-        checks << grid.getCheckBoxState(0, r);
+        grid.setCells(4, r, grid.getCheckBoxState(0, r) ? u"v"_s : QString());
 
     Table expected = snapshot(grid);
     literalSortColumn(1, ascending, expected);
     tarn::SortColumn(1, ascending, grid);
     QCOMPARE(snapshot(grid), expected);
     for (int r = 1; r <= rows; ++r)
-        QCOMPARE(grid.getCheckBoxState(0, r), checks[r - 1]);
+        QCOMPARE(grid.getCheckBoxState(0, r), !grid.cells(4, r).isEmpty());
 
     // And once more on the result, by another column, in the other direction.
     literalSortColumn(3, !ascending, expected);

@@ -1,4 +1,4 @@
-// The string grid widget itself: cell store, check boxes on positions, keys, header clicks, drawing, look.
+// The string grid widget itself: cell store, row state travelling with its rows, keys, header clicks, drawing, look.
 
 #include "grid/StringGrid.h"
 #include "grid/StringGridModel.h"
@@ -75,7 +75,9 @@ class StringGridTest : public QObject
 private slots:
     void cellsAndShape();
     void headerRowIsTheColumnHeader();
-    void checkBoxesStayOnPositions();
+    void rowStateTravelsWithItsRow();
+    void numbersBehindTexts();
+    void totalsRowHasNoBox();
     void removingRowsTakesTheirBoxes_data();
     void removingRowsTakesTheirBoxes();
     void insertAndAppendRows();
@@ -161,7 +163,7 @@ void StringGridTest::headerRowIsTheColumnHeader()
     QCOMPARE(grid.cells(1, 0), u"수량"_s);
 }
 
-void StringGridTest::checkBoxesStayOnPositions()
+void StringGridTest::rowStateTravelsWithItsRow()
 {
     StringGrid grid;
     fill(grid, 3, 5);
@@ -180,25 +182,121 @@ void StringGridTest::checkBoxesStayOnPositions()
     QVERIFY(!grid.hasCheckBox(1, 1));
     QVERIFY(!grid.getCheckBoxState(1, 1));
 
-    // Replacing and rearranging texts leaves every box where it was.
+    // Replacing a text keeps the box; rearranging rows takes every box, key and alignment along.
     grid.setCells(0, 2, u"new"_s);
-    grid.permuteRowTexts({4, 3, 2, 1});
+    grid.setRowKey(2, 42);
+    grid.setRowKey(4, u"R4"_s);
+    grid.setAlignment(1, 4, Qt::AlignRight);
+    QVERIFY(grid.getCheckBoxState(0, 2));
+    QVERIFY(grid.isStoredRow(2));
+    QVERIFY(!grid.isStoredRow(1));
+    grid.permuteRows({4, 3, 2, 1});
     QCOMPARE(grid.cells(0, 1), u"0:4"_s);
     QCOMPARE(grid.cells(0, 3), u"new"_s);
     QCOMPARE(grid.cells(2, 4), u"2:1"_s);
-    QVERIFY(grid.getCheckBoxState(0, 2));
-    QVERIFY(!grid.getCheckBoxState(0, 3));
-    QVERIFY(grid.getCheckBoxState(2, 3));
+    QVERIFY(!grid.getCheckBoxState(0, 2));
+    QVERIFY(grid.getCheckBoxState(0, 3));       // the ticked row went from 2 to 3
+    QVERIFY(grid.getCheckBoxState(2, 2));       // and the one of row 3 to 2
+    QVERIFY(!grid.getCheckBoxState(2, 3));
+    QCOMPARE(grid.rowKey(3), QVariant(42));
+    QCOMPARE(grid.rowKey(1), QVariant(u"R4"_s));
+    QVERIFY(!grid.isStoredRow(2));
+    QCOMPARE(grid.alignment(1, 1), Qt::AlignRight);
+    QCOMPARE(grid.alignment(1, 4), Qt::AlignLeft);
+
+    // Inserting and removing rows keeps each row's state with it.
+    grid.insertRow(1);
+    QCOMPARE(grid.rowKey(2), QVariant(u"R4"_s));
+    QVERIFY(!grid.isStoredRow(1));
+    QVERIFY(grid.getCheckBoxState(0, 4));
+    grid.removeRow(2);
+    QCOMPARE(grid.rowKey(3), QVariant(42));
+    QVERIFY(grid.getCheckBoxState(0, 3));
+    QCOMPARE(grid.removeCheckedRows(0), 1);
+    QCOMPARE(grid.rowCount(), 4);
+    QVERIFY(!grid.isStoredRow(1) && !grid.isStoredRow(2) && !grid.isStoredRow(3));
+    grid.clear();
+    QVERIFY(!grid.isStoredRow(1));
+    fill(grid, 3, 5);
+    for (int r = 1; r < 5; ++r)
+        grid.addCheckBox(0, r, r == 2);
+    grid.permuteRows({4, 3, 2, 1});
 
     // A list that is not a permutation of the data rows is refused.
-    grid.permuteRowTexts({1, 1, 2, 3});
-    grid.permuteRowTexts({1, 2});
+    grid.permuteRows({1, 1, 2, 3});
+    grid.permuteRows({1, 2});
     QCOMPARE(grid.cells(0, 1), u"0:4"_s);
     QCOMPARE(grid.cells(0, 2), u"0:3"_s);
+    QVERIFY(grid.getCheckBoxState(0, 3));
 
-    grid.removeCheckBox(0, 2);
-    QVERIFY(!grid.hasCheckBox(0, 2));
-    QVERIFY(!grid.getCheckBoxState(0, 2));
+    grid.removeCheckBox(0, 3);
+    QVERIFY(!grid.hasCheckBox(0, 3));
+    QVERIFY(!grid.getCheckBoxState(0, 3));
+}
+
+void StringGridTest::numbersBehindTexts()
+{
+    StringGrid grid;
+    fill(grid, 4, 4);
+    // A value the picture rounds keeps its exact number behind the text.
+    grid.setNumber(2, 1, 16777217.25, u"#,##0"_s);
+    grid.setNumber(2, 2, 0.1234, u"#,##0.#"_s);
+    QCOMPARE(grid.cells(2, 1), u"16,777,217"_s);
+    QCOMPARE(grid.number(2, 1), 16777217.25);
+    QCOMPARE(grid.cells(2, 2), u"0.1"_s);
+    QCOMPARE(grid.number(2, 2), 0.1234);
+    // Without a number behind it, the text is read by the conventions.
+    grid.setCells(3, 1, u"1,200.5"_s);
+    QCOMPARE(grid.number(3, 1), 1200.5);
+    QCOMPARE(grid.number(3, 2), 0.0);   // "3:2" is no number
+
+    // The numbers move with their rows, also when columns are added.
+    grid.permuteRows({2, 3, 1});
+    QCOMPARE(grid.number(2, 3), 16777217.25);
+    QCOMPARE(grid.number(2, 1), 0.1234);
+    grid.setColCount(6);
+    grid.insertRow(1);
+    QCOMPARE(grid.number(2, 4), 16777217.25);
+    grid.setRowCount(10);
+    QCOMPARE(grid.number(2, 2), 0.1234);
+    QCOMPARE(grid.number(2, 9), 0.0);
+
+    // A new text, set or typed, drops the number behind the cell.
+    grid.setCells(2, 2, u"7"_s);
+    QCOMPARE(grid.number(2, 2), 7.0);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentCell(2, 4);
+    typeText(grid, u"55"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(grid.cells(2, 4), u"55"_s);
+    QCOMPARE(grid.number(2, 4), 55.0);
+}
+
+void StringGridTest::totalsRowHasNoBox()
+{
+    StringGrid grid;
+    fill(grid, 10, 5);
+    for (int r = 1; r < 5; ++r)
+        grid.addCheckBox(0, r, true);
+    grid.setCells(9, 4, u"재료비"_s);
+    grid.setTotalsMarker(9, u"재료비"_s);
+    // The totals row neither shows nor reports a box, nor takes a tick.
+    QVERIFY(!grid.hasCheckBox(0, 4));
+    QVERIFY(!grid.getCheckBoxState(0, 4));
+    QCOMPARE(grid.checkedCount(0), 3);
+    grid.setCheckBoxState(0, 4, true);
+    QVERIFY(!grid.getCheckBoxState(0, 4));
+    QAbstractItemModel* model = grid.model();
+    QVERIFY(!model->index(3, 0).data(Qt::CheckStateRole).isValid());
+    QVERIFY(!(model->flags(model->index(3, 0)) & Qt::ItemIsUserCheckable));
+    QVERIFY(!model->setData(model->index(3, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(grid.removeCheckedRows(0), 3);
+    QCOMPARE(grid.rowCount(), 2);
+    QCOMPARE(grid.cells(9, 1), u"재료비"_s);
+    // A row that stops being the totals row (its marker replaced) is an ordinary numbered row again.
+    grid.setCells(9, 1, u"x"_s);
+    QVERIFY(grid.hasCheckBox(0, 1));
 }
 
 void StringGridTest::removingRowsTakesTheirBoxes_data()
@@ -454,8 +552,8 @@ void StringGridTest::totalsRowIsBold()
     QVERIFY(bold(4));
     QVERIFY(!bold(1));
     QVERIFY(!bold(3));
-    // The marker travels with the text: after moving the texts the bold row follows.
-    grid.permuteRowTexts({4, 1, 2, 3});
+    // The marker travels with its row: after moving the rows the bold row follows.
+    grid.permuteRows({4, 1, 2, 3});
     QVERIFY(bold(1));
     QVERIFY(!bold(4));
     grid.setTotalsMarker(-1, {});
@@ -608,7 +706,7 @@ void StringGridTest::modelKeepsQtsContract()
     grid.addRow();
     grid.removeRow(5);
     grid.removeCheckedRows(0);
-    grid.permuteRowTexts([&] {
+    grid.permuteRows([&] {
         std::vector<int> order;
         for (int r = grid.rowCount() - 1; r >= 1; --r)
             order.push_back(r);

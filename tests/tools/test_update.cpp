@@ -10,6 +10,9 @@
 #include "ui_TFm_Update.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTableView>
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +33,7 @@ private slots:
     void noNetwork();
     void navigatorInsertFillsDateAndPosts();
     void editsArePosted();
+    void postCommitsTheOpenEditor();
 };
 
 namespace {
@@ -183,6 +187,42 @@ void TestUpdate::editsArePosted()
     w->ui()->DBNavigator1->click(DBNavigator::nbDelete);
     QCOMPARE(env.scalar("select count(*) from Version where verVersion='2.1.4'").toInt(), 0);
     QCOMPARE(env.scalar("select count(*) from Version").toInt(), 2);
+}
+
+void TestUpdate::postCommitsTheOpenEditor()
+{
+    test::TestEnv env;
+    env.exec("INSERT INTO Version (verVersion, verFile1Link) VALUES ('2.1.4', 'a')");
+    TFm_Update* w = check(env);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTableView* grid = w->ui()->dbgVersion;
+    DBNavigator* nav = w->ui()->DBNavigator1;
+    QTest::mouseClick(nav->button(DBNavigator::nbInsert), Qt::LeftButton);
+    const QModelIndex version = grid->model()->index(1, 0);
+    grid->setFocus();
+    grid->setCurrentIndex(version);
+    grid->edit(version);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("2.2.0"));
+    // Post while the editor is still open: the typed version is what gets stored.
+    QTest::mouseClick(nav->button(DBNavigator::nbPost), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const auto rows = env.rows("select verVersion, verDate IS NOT NULL from Version where verVersion <> '2.1.4' or "
+                               "verVersion is null");
+    QCOMPARE(rows, (QList<QVariantList>{{"2.2.0", 1}}));
+    QCOMPARE(env.scalar("select count(*) from Version where verVersion IS NULL").toInt(), 0);
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("2.2.0"));
+    QVERIFY(env.dialogs.errors().isEmpty());
+    // Posted once, and logged.
+    const auto logs = env.rows("select logQuery, logValue from Logging");
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(logs[0][0].toString().startsWith(QStringLiteral("INSERT INTO `Version`")));
+    QVERIFY(logs[0][1].toString().startsWith(QStringLiteral("2.2.0,")));
 }
 
 QTEST_MAIN(TestUpdate)
