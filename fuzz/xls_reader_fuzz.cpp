@@ -5,13 +5,12 @@
 // layer is fuzzed too) or the bare BIFF8 record stream, which this harness stores as the "Workbook"
 // stream of a compound file itself, so that mutations reach the record reader unhindered.
 //
-// Every sheet is opened and every cell read as text and as a number, the way the import windows do.
+// Every sheet is opened and every cell read as text and as a number (FuzzCommon.h).
 //
 // Seeds: with TARN_XLS_STREAMS_FROM (workbook files separated by ':') and TARN_XLS_STREAMS_TO (a folder)
 // set, the target writes each workbook's record stream into that folder and exits.
 
-#include "platform/Error.h"
-#include "platform/SheetReader.h"
+#include "FuzzCommon.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -37,14 +36,6 @@
 namespace {
 
 QString g_path;
-
-bool writeRaw(const uint8_t* data, size_t size)
-{
-    QFile f(g_path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
-}
 
 bool writeCompound(const uint8_t* data, size_t size)
 {
@@ -104,32 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     const bool raw = size >= 8 && std::memcmp(data, signature, 8) == 0;
-    if (!(raw ? writeRaw(data, size) : writeCompound(data, size)))
+    if (!(raw ? writeRaw(g_path, data, size) : writeCompound(data, size)))
         return 0;
-    try {
-        tarn::SheetReader xl;
-        xl.open(g_path);
-        const QStringList sheets = xl.sheetNames();
-        qint64 budget = 200000;
-        for (const QString& sheet : sheets) {
-            try {
-                xl.openQuery(QStringLiteral("Select * From [") + sheet + QStringLiteral("]"));
-            } catch (const tarn::Error&) {
-                continue;
-            }
-            // A few bytes can make a sheet of 65,536 rows by 16,384 fields: the reader has read it all when
-            // it opened the sheet, the field reads stop at a budget so one input stays below a second.
-            for (xl.first(); !xl.eof() && budget > 0; xl.next()) {
-                for (int i = 0; i < xl.fieldCount() && budget-- > 0; ++i) {
-                    (void)xl.text(i);
-                    try {
-                        (void)xl.number(xl.fieldNames().at(i));
-                    } catch (const tarn::Error&) {
-                    }
-                }
-            }
-        }
-    } catch (const tarn::Error&) {
-    }
+    readEverything(g_path);
     return 0;
 }

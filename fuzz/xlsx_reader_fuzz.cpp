@@ -6,10 +6,9 @@
 //
 //     \n@@@ xl/workbook.xml\n<workbook ...>...\n@@@ xl/worksheets/sheet1.xml\n<worksheet>...
 //
-// Every sheet is opened and every cell read as text and as a number, the way the import windows do.
+// Every sheet is opened and every cell read as text and as a number (FuzzCommon.h).
 
-#include "platform/Error.h"
-#include "platform/SheetReader.h"
+#include "FuzzCommon.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -26,14 +25,6 @@
 namespace {
 
 QString g_path;
-
-bool writeRaw(const uint8_t* data, size_t size)
-{
-    QFile f(g_path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
-}
 
 bool writePackage(const QByteArray& input)
 {
@@ -72,29 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const bool raw = size >= 2 && data[0] == 'P' && data[1] == 'K';
-    if (!(raw ? writeRaw(data, size) : writePackage(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)))))
+    if (!(raw ? writeRaw(g_path, data, size) : writePackage(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)))))
         return 0;
-    try {
-        tarn::SheetReader xl;
-        xl.open(g_path);
-        const QStringList sheets = xl.sheetNames();
-        for (const QString& sheet : sheets) {
-            try {
-                xl.openQuery(QStringLiteral("Select * From [") + sheet + QStringLiteral("]"));
-            } catch (const tarn::Error&) {
-                continue;
-            }
-            for (xl.first(); !xl.eof(); xl.next()) {
-                for (int i = 0; i < xl.fieldCount(); ++i) {
-                    (void)xl.text(i);
-                    try {
-                        (void)xl.number(xl.fieldNames().at(i));
-                    } catch (const tarn::Error&) {
-                    }
-                }
-            }
-        }
-    } catch (const tarn::Error&) {
-    }
+    readEverything(g_path);
     return 0;
 }

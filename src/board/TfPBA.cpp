@@ -22,6 +22,7 @@
 #include "requests/GridExport.h"
 #include "requests/IssueRequestPage.h"
 #include "requests/PurchaseRequestPage.h"
+#include "requests/StockPage.h"
 #include "requests/RequirementLoads.h"
 
 #include "ui_TfPBA.h"
@@ -111,13 +112,10 @@ void TfPBA::setupGrids()
 
     m_ui->astgSearch->setColCount(17);
 
-    // The stock grids get their columns with their pages; until then they keep a small default.
-    for (StringGrid* g : {m_ui->astgProducts, m_ui->astgIpGo, m_ui->astgChulGo})
-        g->setColCount(5);
+    m_ui->astgProducts->setColCount(5);
 
-    // The request pages sort their own grids, with the same flag.
-    for (StringGrid* g : {m_ui->stgBOM2, m_ui->astgIpGo, m_ui->astgChulGo})
-        enableHeaderSort(*g, Grid_Sort_flg);
+    // The request and stock pages sort their own grids, with the same flag.
+    enableHeaderSort(*m_ui->stgBOM2, Grid_Sort_flg);
 
     m_bomToggle = new CheckToggle(m_ui->btnBOMCheck, bom, 0, m_issuePage->checkCountLabel());
 }
@@ -148,6 +146,16 @@ void TfPBA::setupRequestPages()
                                                        m_ui->tabGuMeaRequest);
     m_ui->layouttabGuMeaRequest->addWidget(m_purchasePage);
     m_ui->layouttabGuMeaRequest->addStretch(1);
+    m_stockInPage = new requests::StockPage(requests::Host::Board, requests::Movement::In, &Grid_Sort_flg, link,
+                                            m_ui->tabIpGo);
+    m_ui->layouttabIpGo->addWidget(m_stockInPage);
+    m_ui->layouttabIpGo->addStretch(1);
+    m_stockOutPage = new requests::StockPage(requests::Host::Board, requests::Movement::Out, &Grid_Sort_flg, link,
+                                             m_ui->tabCulGo);
+    m_ui->layouttabCulGo->addWidget(m_stockOutPage);
+    m_ui->layouttabCulGo->addStretch(1);
+    m_stockInPage->setProgressBar(m_ui->advProgressBar);
+    m_stockOutPage->setProgressBar(m_ui->advProgressBar);
     // The paste panel floats over the pages like the search panel.
     m_issuePage->pastePanel()->raise();
     m_ui->pnlSearch->raise();
@@ -193,6 +201,8 @@ void TfPBA::setupSearchPanel()
     m_search->setBomTarget(u->tabBOM, u->stgBOM2);
     m_search->setPageTarget(u->tabBulChulRequest, [this] { m_issuePage->applySearchRows(); });
     m_search->setPageTarget(u->tabGuMeaRequest, [this] { m_purchasePage->applySearchRows(); });
+    m_search->setPageTarget(u->tabIpGo, [this] { m_stockInPage->applySearchRows(); });
+    m_search->setPageTarget(u->tabCulGo, [this] { m_stockOutPage->applySearchRows(); });
 }
 
 void TfPBA::connectEvents()

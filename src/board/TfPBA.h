@@ -20,6 +20,7 @@ class StringGrid;
 namespace requests {
 class IssueRequestPage;
 class PurchaseRequestPage;
+class StockPage;
 } // namespace requests
 
 // The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
@@ -39,6 +40,9 @@ public:
     // The pages "자재불출요청서" and "구매의뢰서" (the latter kept hidden).
     requests::IssueRequestPage* issuePage() const { return m_issuePage; }
     requests::PurchaseRequestPage* purchasePage() const { return m_purchasePage; }
+    // The pages " 입고작업" and "출고작업" (both kept hidden).
+    requests::StockPage* stockInPage() const { return m_stockInPage; }
+    requests::StockPage* stockOutPage() const { return m_stockOutPage; }
     // The item list page's data grid model over FDQuery2.
     QueryModel* itemModel() const { return m_itemModel; }
 
@@ -134,6 +138,8 @@ private:
     WindowSettings m_settings;
     requests::IssueRequestPage* m_issuePage = nullptr;
     requests::PurchaseRequestPage* m_purchasePage = nullptr;
+    requests::StockPage* m_stockInPage = nullptr;
+    requests::StockPage* m_stockOutPage = nullptr;
 };
 
 } // namespace tarn

@@ -4,6 +4,7 @@
 #include "grid/StringGrid.h"
 #include "requests/IssueRequestPage.h"
 #include "requests/PurchaseRequestPage.h"
+#include "requests/StockPage.h"
 #include "settings/WindowSettings.h"
 
 #include "ui_TfPBA.h"
@@ -17,8 +18,8 @@ namespace tarn {
 QList<QPair<QString, StringGrid*>> TfPBA::settingsGrids() const
 {
     return {{u"astgBulChulRequest"_s, m_issuePage->grid()}, {u"stgBOM2"_s, m_ui->stgBOM2},
-            {u"astgProducts"_s, m_ui->astgProducts},             {u"astgIpGo"_s, m_ui->astgIpGo},
-            {u"astgChulGo"_s, m_ui->astgChulGo},                 {u"astgGuMaeRequest"_s, m_purchasePage->grid()},
+            {u"astgProducts"_s, m_ui->astgProducts},             {u"astgIpGo"_s, m_stockInPage->grid()},
+            {u"astgChulGo"_s, m_stockOutPage->grid()},                 {u"astgGuMaeRequest"_s, m_purchasePage->grid()},
             {u"astgSearch"_s, m_ui->astgSearch}};
 }
 
@@ -64,7 +65,7 @@ void TfPBA::UserInIMaker(const QString& path)
 
 QList<StringGrid*> TfPBA::fontGrids() const
 {
-    return {m_issuePage->grid(), m_ui->astgProducts, m_ui->stgBOM2, m_ui->astgIpGo, m_ui->astgChulGo,
+    return {m_issuePage->grid(), m_ui->astgProducts, m_ui->stgBOM2, m_stockInPage->grid(), m_stockOutPage->grid(),
             m_purchasePage->grid()};
 }
 

@@ -19,19 +19,22 @@ namespace {
 
 QString iniPath(const BoardFixture& f) { return f.env.programDir() + "/PBAUsersetting.ini"; }
 
+StringGrid* stockGrid(TfPBA* w, const char* name) { return w->findChild<StringGrid*>(name); }
+
 QList<StringGrid*> widthGrids(TfPBA* w)
 {
     Ui::TfPBA* u = w->ui();
     const RequestControls r(w);
-    return {r.astgBulChulRequest, u->stgBOM2, u->astgProducts, u->astgIpGo, u->astgChulGo, r.astgGuMaeRequest,
-            u->astgSearch};
+    return {r.astgBulChulRequest, u->stgBOM2, u->astgProducts, stockGrid(w, "astgIpGo"), stockGrid(w, "astgChulGo"),
+            r.astgGuMaeRequest, u->astgSearch};
 }
 
 QList<StringGrid*> fontGrids(TfPBA* w)
 {
     Ui::TfPBA* u = w->ui();
     const RequestControls r(w);
-    return {r.astgBulChulRequest, u->astgProducts, u->stgBOM2, u->astgIpGo, u->astgChulGo, r.astgGuMaeRequest};
+    return {r.astgBulChulRequest, u->astgProducts, u->stgBOM2, stockGrid(w, "astgIpGo"), stockGrid(w, "astgChulGo"),
+            r.astgGuMaeRequest};
 }
 
 void checkLastThirtyDays(TfPBA* w)
@@ -121,8 +124,9 @@ void TestBoardSettings::closeWritesAndTheNextWindowReads()
         QCOMPARE(ini.keys("stgBOM2").size(), 19);
         QCOMPARE(ini.keys("astgSearch").size(), 17);
         QCOMPARE(ini.readString("astgSearch", "16"), QString("77"));
-        for (const char* section : {"astgProducts", "astgIpGo", "astgChulGo"})
-            QCOMPARE(ini.keys(section).size(), 5);
+        QCOMPARE(ini.keys("astgProducts").size(), 5);
+        for (const char* section : {"astgIpGo", "astgChulGo"})
+            QCOMPARE(ini.keys(section).size(), 13);
         QCOMPARE(ini.keys("astgBulChulRequest").size(), 18);
         QCOMPARE(ini.keys("astgGuMaeRequest").size(), 16);
         QCOMPARE(ini.readString("Font", "aseFontSize"), QString("9"));

@@ -163,8 +163,8 @@ void TestBoardView::frameAndTexts()
         QVERIFY(!u->stgBOM2->getCheckBoxState(0, r));
     }
     // The later pages are there with their captions; the stock and purchase pages keep their contents hidden.
-    QVERIFY(!u->pnlIpGo->isVisibleTo(u->tabIpGo));
-    QVERIFY(!u->pnlCulGo->isVisibleTo(u->tabCulGo));
+    QVERIFY(!w->findChild<QWidget*>("pnlIpGo")->isVisibleTo(u->tabIpGo));
+    QVERIFY(!w->findChild<QWidget*>("pnlCulGo")->isVisibleTo(u->tabCulGo));
     QVERIFY(!w->findChild<QWidget*>("pnlGuMeaRequest")->isVisibleTo(u->tabGuMeaRequest));
     QCOMPARE(RequestControls(w).lbeBulChulCheckCnt->text(), QString("체크수"));
 

@@ -192,6 +192,14 @@ public:
 // Sheet rows from "row:cell,cell;..." is too clever; the tests spell the XML.
 QByteArray row(int r, const QByteArray& cells) { return "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>"; }
 
+// A data table of one column "file": the workbook in both formats.
+void bothFormats(const QString& base)
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << base + u".xlsx"_s;
+    QTest::newRow("xls") << base + u".xls"_s;
+}
+
 QStringList columnTexts(SheetReader& xl, const QString& field)
 {
     QStringList out;
@@ -251,9 +259,7 @@ private slots:
 
 void TestSheetReader::sheetListing_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xlsx") << u"sheets-sample.xlsx"_s;
-    QTest::newRow("xls") << u"sheets-sample.xls"_s;
+    bothFormats(u"sheets-sample"_s);
 }
 
 void TestSheetReader::sheetListing()
@@ -435,9 +441,7 @@ void TestSheetReader::sheetNamesAsCallersWriteThem()
 
 void TestSheetReader::date1904System_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xlsx") << u"sheets-1904.xlsx"_s;
-    QTest::newRow("xls") << u"sheets-1904.xls"_s;
+    bothFormats(u"sheets-1904"_s);
 }
 
 void TestSheetReader::date1904System()
@@ -482,9 +486,7 @@ void TestSheetReader::date1904FlagBesideExtensions()
 
 void TestSheetReader::titleRowIsSheetRow1_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xlsx") << u"sheets-values.xlsx"_s;
-    QTest::newRow("xls") << u"sheets-values.xls"_s;
+    bothFormats(u"sheets-values"_s);
 }
 
 void TestSheetReader::titleRowIsSheetRow1()
