@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/SheetReader.h"
 
+#include "LibreOffice.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>
@@ -238,6 +239,8 @@ private slots:
     void valuesAsWritten();
     void xlsAndXlsxReadAlike_data();
     void xlsAndXlsxReadAlike();
+    void readsAsLibreOfficeShows_data();
+    void readsAsLibreOfficeShows();
     void xlsRecordsOfOtherWriters();
     void xlsRefusedWithClearMessages_data();
     void xlsRefusedWithClearMessages();
@@ -612,6 +615,43 @@ void TestSheetReader::xlsAndXlsxReadAlike()
         }
     }
     QCOMPARE(textFormulas, base == u"sheets-sample"_s ? 2 : base == u"sheets-values"_s ? 2 : 0);
+}
+
+void TestSheetReader::readsAsLibreOfficeShows_data() { bothFormats(u"sheets-values"_s); }
+
+void TestSheetReader::readsAsLibreOfficeShows()
+{
+    // Every cell of the sheet "값" as LibreOffice shows it (its csv export "as shown"), but for the known
+    // differences: the days before March 1900 (LibreOffice's calendar has no 29 February 1900) and, in
+    // the .xls, the text formulas, which LibreOffice computes again and whose result its .xls writer did
+    // not store, and the boolean constants (BOOLERR records), which LibreOffice shows as 1 and 0 where
+    // Excel shows TRUE and FALSE, as the .xlsx does.
+    QFETCH(QString, file);
+    if (tarn::test::sofficePath().isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed");
+    QTemporaryDir out;
+    QString error;
+    const QString csv = tarn::test::convertWithLibreOffice(dataFile(file), tarn::test::csvAsShownFilter(), out.path(), &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
+    const QList<QStringList> shown = tarn::test::readCsv(csv);
+    SheetReader xl;
+    xl.open(dataFile(file));
+    xl.openSheet(u"값$"_s);
+    QVERIFY(shown.size() >= xl.recordCount() + 1);
+    for (int f = 0; f < xl.fieldCount(); ++f)
+        QCOMPARE(xl.fieldNames()[f].startsWith(u'F') ? QString() : xl.fieldNames()[f], shown[0].value(f));
+    QStringList different;
+    for (int r = 0; r < xl.recordCount(); ++r) {
+        for (int f = 0; f < xl.fieldCount(); ++f) {
+            if (xl.cell(r, f).toText() != shown[r + 1].value(f))
+                different.append(shown[r + 1].value(0) + u' ' + xl.location(r, f));
+        }
+    }
+    QStringList expected{u"이른 날짜 "_s + xl.location(12, 1), u"1월 날짜 "_s + xl.location(13, 1)};
+    if (file.endsWith(u".xls"_s))
+        expected = QStringList{u"수식 글 "_s + xl.location(4, 1), u"참 "_s + xl.location(9, 1), u"거짓 "_s + xl.location(10, 1),
+                               expected[0], expected[1], u"수식 행 "_s + xl.location(16, 0)};
+    QVERIFY2(different == expected, qPrintable(different.join(u" / ")));
 }
 
 void TestSheetReader::xlsRecordsOfOtherWriters()

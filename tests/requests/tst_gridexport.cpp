@@ -216,37 +216,6 @@ struct LibreOfficeView
     QString error;
 };
 
-QList<QStringList> parseCsv(const QString& text)
-{
-    QList<QStringList> out;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
-                field += c, ++i;
-            else if (c == u'"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row.append(field), field.clear();
-        } else if (c == u'\n') {
-            row.append(field), field.clear();
-            out.append(row), row.clear();
-        } else if (c != u'\r') {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty())
-        row.append(field), out.append(row);
-    return out;
-}
-
 LibreOfficeView readWithLibreOffice(const QString& xlsx, const QString& outDir)
 {
     LibreOfficeView view;
@@ -294,10 +263,7 @@ LibreOfficeView readWithLibreOffice(const QString& xlsx, const QString& outDir)
                 view.rows.last().append(cell);
         }
     }
-    QFile c(csv);
-    if (!c.open(QIODevice::ReadOnly))
-        return view;
-    const QList<QStringList> lines = parseCsv(QString::fromUtf8(c.readAll()));
+    const QList<QStringList> lines = test::readCsv(csv);
     for (qsizetype r = 0; r < lines.size() && r < view.rows.size(); ++r)
         for (qsizetype k = 0; k < lines[r].size() && k < view.rows[r].size(); ++k)
             view.rows[r][k].csv = lines[r][k];

@@ -1,6 +1,7 @@
 #include "LibreOffice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -43,6 +44,41 @@ QString convertWithLibreOffice(const QString& file, const QString& filter, const
     if (p.exitCode() != 0 || !QFileInfo::exists(converted))
         return fail(u"soffice failed: "_s + output);
     return converted;
+}
+
+QList<QStringList> readCsv(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    QList<QStringList> out;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += c, ++i;
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(field), field.clear();
+        } else if (c == u'\n') {
+            row.append(field), field.clear();
+            out.append(row), row.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        row.append(field), out.append(row);
+    return out;
 }
 
 } // namespace tarn::test

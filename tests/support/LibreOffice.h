@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tarn::test {
 
@@ -16,5 +18,9 @@ QString convertWithLibreOffice(const QString& file, const QString& filter, const
 // The csv filter that writes every sheet cell as the sheet shows it: comma separated, double quotes,
 // UTF-8.
 QString csvAsShownFilter();
+
+// The rows of a csv file written with csvAsShownFilter(): fields split at commas outside double quotes,
+// doubled quotes undone, line breaks inside quotes kept.
+QList<QStringList> readCsv(const QString& file);
 
 } // namespace tarn::test
