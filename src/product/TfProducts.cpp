@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/ProgressColours.h"
 #include "product/ProductBomPage.h"
+#include "product/ProductBomPaste.h"
 #include "app/PasswordPrompt.h"
 #include "data/ChangeLog.h"
 #include "product/ProductGridFill.h"
@@ -66,6 +67,7 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
                                    {}, u->tabBOM);
     u->layouttabBOM->addWidget(m_bomPage);
     m_bomPage->clearHeader();
+    new ProductBomPaste(this, u->TabSheet3);
 
     StringGrid* items = u->astgAllItem;
     items->setEditable(true);
