@@ -270,16 +270,7 @@ qint64 IssueRequestPage::saveRow(int row, Query& q)
 {
     StringGrid* g = grid();
     const qint64 key = rowKey(row);
-    bool exists = false;
-    if (key != 0) {
-        q.close();
-        q.clear();
-        q.add(m_sql.selectOne);
-        q.paramByName(u"N1"_s).setValue(key);
-        q.open();
-        exists = q.recordCount() > 0;
-        q.close();
-    }
+    const bool exists = recordExists(q, m_sql.selectOne, row);
     q.clear();
     q.add(exists ? m_sql.update : m_sql.insert);
     q.paramByName(u"P1"_s).setText(g->cells(m_cols.code, row));
@@ -327,21 +318,7 @@ void IssueRequestPage::btnBulChulDelClick()
         return;
     if (!passwordConfirmed())
         return;
-    std::vector<int> stored;
-    for (int r : tickedRows())
-        if (isStoredRow(r))
-            stored.push_back(r);
-    if (!stored.empty())
-        saveRows(stored, [](int) { return RowCheck(); },
-                 [this](int row, Query& q) {
-                     q.close();
-                     q.clear();
-                     q.add(m_sql.remove);
-                     q.paramByName(u"N1"_s).setText(QString::number(rowKey(row)));
-                     q.execSql();
-                     Logging(q, QString());
-                     return qint64(0);
-                 });
+    deleteTickedStored(m_sql.remove);
     refresh();
 }
 
@@ -432,13 +409,7 @@ void IssueRequestPage::fillFromSearch(int row, int searchRow)
     if (host() == Host::Board) {
         for (int c = 1; c <= 6; ++c)
             g->setCells(c, row, s.cells(c, searchRow));
-        g->setCells(m_cols.quantity, row, formatFloat(u"#,##0.#"_s, sets));
-        g->setCells(m_cols.issued, row, QString());
-        g->setCells(m_cols.date, row, link().issueFrom ? link().issueFrom->date().toString(u"yyyy-MM-dd"_s) : todayText());
-        g->setCells(m_cols.dueDate, row, link().issueTo ? link().issueTo->date().toString(u"yyyy-MM-dd"_s) : todayText());
-        g->setCells(m_cols.asker, row, link().issueAsker ? link().issueAsker->text() : QString());
-        g->setCells(m_cols.person, row, link().issueRequested ? link().issueRequested->text() : QString());
-        g->setCells(m_cols.returnQuantity, row, u"0"_s);
+        fillBoardEntry(row, sets);
     } else {
         for (int c = 1; c <= 5; ++c)
             g->setCells(c, row, s.cells(c + 2, searchRow));
@@ -450,16 +421,22 @@ void IssueRequestPage::fillFromSearch(int row, int searchRow)
     setRowTick(row, true);
 }
 
+void IssueRequestPage::fillBoardEntry(int row, double quantity)
+{
+    StringGrid* g = grid();
+    const SearchPanelLink& l = link();
+    g->setCells(m_cols.quantity, row, formatFloat(u"#,##0.#"_s, quantity));
+    g->setCells(m_cols.issued, row, QString());
+    g->setCells(m_cols.date, row, l.issueFrom ? l.issueFrom->date().toString(u"yyyy-MM-dd"_s) : todayText());
+    g->setCells(m_cols.dueDate, row, l.issueTo ? l.issueTo->date().toString(u"yyyy-MM-dd"_s) : todayText());
+    g->setCells(m_cols.asker, row, l.issueAsker ? l.issueAsker->text() : QString());
+    g->setCells(m_cols.person, row, l.issueRequested ? l.issueRequested->text() : QString());
+    g->setCells(m_cols.returnQuantity, row, u"0"_s);
+}
+
 void IssueRequestPage::applySearchRows()
 {
-    const StringGrid* s = link().grid;
-    if (!s)
-        return;
-    grid()->finishEditing();
-    const int box = host() == Host::Board ? 0 : 1;
-    for (int r = 1; r < s->rowCount(); ++r)
-        if (s->getCheckBoxState(box, r))
-            fillFromSearch(newEntryRow(), r);
+    placeCheckedSearchRows([this](int row, int searchRow) { fillFromSearch(row, searchRow); });
     saveTicked();
 }
 
@@ -566,13 +543,7 @@ void IssueRequestPage::Button3Click()
             StringGrid* g = grid();
             for (int c = 1; c <= 6; ++c)
                 g->setCells(c, row, FieldValue(q.value(i, c)).asString());
-            g->setCells(m_cols.quantity, row, formatFloat(u"#,##0.#"_s, line.quantity * sets));
-            g->setCells(m_cols.issued, row, QString());
-            g->setCells(m_cols.date, row, link().issueFrom ? link().issueFrom->date().toString(u"yyyy-MM-dd"_s) : todayText());
-            g->setCells(m_cols.dueDate, row, link().issueTo ? link().issueTo->date().toString(u"yyyy-MM-dd"_s) : todayText());
-            g->setCells(m_cols.asker, row, link().issueAsker ? link().issueAsker->text() : QString());
-            g->setCells(m_cols.person, row, link().issueRequested ? link().issueRequested->text() : QString());
-            g->setCells(m_cols.returnQuantity, row, u"0"_s);
+            fillBoardEntry(row, line.quantity * sets);
             setRowTick(row, true);
         }
     }

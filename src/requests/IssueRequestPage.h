@@ -76,6 +76,8 @@ private:
     qint64 saveRow(int row, Query& q);
     void saveTicked();
     void setupColumns(int rows);
+    // Board window: the quantity and the panel's requester, stores person and dates of a new row.
+    void fillBoardEntry(int row, double quantity);
     void appendTotalsRow();
     void buildPastePanel(QWidget* floatArea);
 

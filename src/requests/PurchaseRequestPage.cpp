@@ -176,9 +176,9 @@ void PurchaseRequestPage::GuMeaRequestSearch(const QString& asker, const QString
     const int fields = std::min(int(fieldCol.size()), q.fieldCount());
     for (int i = 0; i < n; ++i) {
         const int row = i + 1;
-        for (int f = 1; f < fields; ++f) {
-            const int c = fieldCol[f];
-            const QVariant& v = q.value(i, f);
+        for (int field = 1; field < fields; ++field) {
+            const int c = fieldCol[field];
+            const QVariant& v = q.value(i, field);
             if (c == m_cols.complete)
                 g->setCheckBoxState(c, row, FieldValue(v).asBoolean());
             else if (c == m_cols.price || c == m_cols.quantity)
@@ -237,16 +237,7 @@ qint64 PurchaseRequestPage::saveRow(int row, Query& q)
 {
     StringGrid* g = grid();
     const qint64 key = rowKey(row);
-    bool exists = false;
-    if (key != 0) {
-        q.close();
-        q.clear();
-        q.add(m_sql.selectOne);
-        q.paramByName(u"N1"_s).setValue(key);
-        q.open();
-        exists = q.recordCount() > 0;
-        q.close();
-    }
+    const bool exists = recordExists(q, m_sql.selectOne, row);
     q.clear();
     q.add(exists ? m_sql.update : m_sql.insert);
     q.paramByName(u"P1"_s).setText(g->cells(m_cols.code, row));
@@ -289,21 +280,7 @@ void PurchaseRequestPage::btnGuMaeDelClick()
         return;
     if (!passwordConfirmed())
         return;
-    std::vector<int> stored;
-    for (int r : tickedRows())
-        if (isStoredRow(r))
-            stored.push_back(r);
-    if (!stored.empty())
-        saveRows(stored, [](int) { return RowCheck(); },
-                 [this](int row, Query& q) {
-                     q.close();
-                     q.clear();
-                     q.add(m_sql.remove);
-                     q.paramByName(u"N1"_s).setText(QString::number(rowKey(row)));
-                     q.execSql();
-                     Logging(q, QString());
-                     return qint64(0);
-                 });
+    deleteTickedStored(m_sql.remove);
     removeTickedRows();
 }
 
@@ -380,14 +357,7 @@ void PurchaseRequestPage::SearchGuMea(int row, int searchRow)
 
 void PurchaseRequestPage::applySearchRows()
 {
-    const StringGrid* s = link().grid;
-    if (!s)
-        return;
-    grid()->finishEditing();
-    const int box = host() == Host::Board ? 0 : 1;
-    for (int r = 1; r < s->rowCount(); ++r)
-        if (s->getCheckBoxState(box, r))
-            SearchGuMea(newEntryRow(), r);
+    placeCheckedSearchRows([this](int row, int searchRow) { SearchGuMea(row, searchRow); });
     const SaveResult result = saveTicked();
     if (result.refused.isEmpty())
         refresh();

@@ -1,6 +1,7 @@
 #include "requests/RequestPage.h"
 
 #include "app/PasswordPrompt.h"
+#include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "grid/GridConventions.h"
@@ -271,6 +272,53 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
     if (!result.refused.isEmpty())
         Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + result.refused.join(u"\r\n"_s));
     return result;
+}
+
+bool RequestPage::recordExists(Query& q, const QString& selectOne, int row) const
+{
+    const qint64 key = rowKey(row);
+    if (key == 0)
+        return false;
+    q.close();
+    q.clear();
+    q.add(selectOne);
+    q.paramByName(u"N1"_s).setValue(key);
+    q.open();
+    const bool exists = q.recordCount() > 0;
+    q.close();
+    return exists;
+}
+
+void RequestPage::deleteTickedStored(const QString& remove)
+{
+    std::vector<int> stored;
+    for (int r : tickedRows())
+        if (isStoredRow(r))
+            stored.push_back(r);
+    if (stored.empty())
+        return;
+    saveRows(stored, [](int) { return RowCheck(); },
+             [this, &remove](int row, Query& q) {
+                 q.close();
+                 q.clear();
+                 q.add(remove);
+                 q.paramByName(u"N1"_s).setText(QString::number(rowKey(row)));
+                 q.execSql();
+                 Logging(q, QString());
+                 return qint64(0);
+             });
+}
+
+void RequestPage::placeCheckedSearchRows(const std::function<void(int row, int searchRow)>& fill)
+{
+    const StringGrid* s = m_link.grid;
+    if (!s)
+        return;
+    m_grid->finishEditing();
+    const int box = m_host == Host::Board ? 0 : 1;
+    for (int r = 1; r < s->rowCount(); ++r)
+        if (s->getCheckBoxState(box, r))
+            fill(newEntryRow(), r);
 }
 
 bool RequestPage::passwordConfirmed()

@@ -141,6 +141,14 @@ protected:
     SaveResult saveRows(const std::vector<int>& rows, const std::function<RowCheck(int row)>& check,
                         const std::function<qint64(int row, Query& q)>& write);
 
+    // Whether the stored record of `row` still exists (`selectOne` with N1 = the row's key); false for a new row.
+    bool recordExists(Query& q, const QString& selectOne, int row) const;
+    // Deletes the stored records of the ticked rows with `remove` (N1 = the key), one transaction with their
+    // change-log rows. New rows are left to the caller.
+    void deleteTickedStored(const QString& remove);
+    // Every ticked row of the search panel, top to bottom, is put into a new entry row by `fill(row, searchRow)`.
+    void placeCheckedSearchRows(const std::function<void(int row, int searchRow)>& fill);
+
     // --- reading cells ---------------------------------------------------------------------------------------
     // "행 3 (NO 12, RES-0001)": how messages name a row.
     QString rowName(int row, int codeCol) const;
