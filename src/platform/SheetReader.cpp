@@ -974,9 +974,13 @@ private:
     void readSharedStrings(const QString& part)
     {
         PartScanner xml(readPart(part), m_file, part);
-        while (xml.next())
-            if (xml.isStart() && xml.is("si"))
+        while (xml.next()) {
+            if (xml.isStart() && xml.is("si")) {
+                if (m_strings.size() >= sheetlimits::maxCells)
+                    throwTooLarge(m_file); // more texts than any sheet could show
                 m_strings.append(readStringItem(xml));
+            }
+        }
     }
 
     static QByteArrayView trimmed(QByteArrayView v)
@@ -1574,8 +1578,11 @@ private:
                 in.u32();
                 const quint32 unique = in.u32();
                 m_strings.reserve(qsizetype(std::min<quint64>(unique, quint64(rec.size() / 3))));
-                for (quint32 i = 0; i < unique && !in.atEnd(); ++i)
+                for (quint32 i = 0; i < unique && !in.atEnd(); ++i) {
+                    if (m_strings.size() >= sheetlimits::maxCells)
+                        throwTooLarge(m_file); // more texts than any sheet could show
                     m_strings.append(in.unicodeString());
+                }
                 break;
             }
             default:
