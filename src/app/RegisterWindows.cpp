@@ -1,5 +1,6 @@
 #include "app/WorkWindows.h"
 #include "board/TfPBA.h"
+#include "sales/TfSales.h"
 #include "tools/TfLogging.h"
 
 namespace tarn {
@@ -8,6 +9,7 @@ namespace tarn {
 void registerWorkWindows()
 {
     registerWorkWindow(QStringLiteral("PBAMaster1"), [] { return new TfPBA(); });
+    registerWorkWindow(QStringLiteral("SalesWork"), [] { return new TfSales(); });
     registerWorkWindow(QStringLiteral("N4"), [] { return new TfLogging(); });
 }
 

@@ -1,6 +1,7 @@
 #include "board/TfPBA.h"
 
 #include "app/PasswordPrompt.h"
+#include "board/BoardImportPage.h"
 #include "board/BoardStatements.h"
 #include "board/BomGridFill.h"
 #include "board/ItemSearchPanel.h"
@@ -87,6 +88,7 @@ TfPBA::TfPBA(QWidget* owner)
     m_ui->lsbProductBOM->installEventFilter(this);
 
     connectEvents();
+    new BoardImportPage(this);
 
     setWindowState(windowState() | Qt::WindowMaximized);
     show();

@@ -1,0 +1,591 @@
+// The board window's imports against the real server: workbooks made by LibreOffice (.xlsx and .xls of the same
+// content) read into the chip master and board BOMs through "Excel자료입력", and blocks copied from LibreOffice
+// sheets pasted into "엑셀복사입력". Each case checks the messages the user sees and what the tables and the change
+// log hold afterwards; a failure or "중지" must leave the board being replaced as it was.
+#include "BoardFixture.h"
+
+#include "platform/SheetReader.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+using namespace tarn;
+using namespace tarn::test;
+
+namespace {
+
+const QString kDone = "입력이 완료되었습니다.";
+const QString kStopped = "중지되었습니다.";
+const QString kNoChipTitles = "필드명이 검색되지 않거나 자료에 문제가 있습니다. 다시 복사하여 붙여 넣으세요.";
+const QString kPasteFirst = " 엑셀자료를 복사 후 붙여넣기 하세요.";
+const QString kNoBoardCode = "PBACode가 검색되지 않습니다.  코드를 기록후 다시 복사하여 붙여 넣으세요.";
+const QString kNoBoardName = "PBA명이 검색되지 않습니다.  다시 복사하여 붙여 넣으세요.";
+
+QString dataFile(const QString& name) { return QStringLiteral(TARN_TEST_DATA_DIR "/") + name; }
+
+QString readText(const QString& name)
+{
+    QFile f(dataFile(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString missingTitle(const QString& title)
+{
+    return "엑셀필드명[" + title + "]이 검색되지 않습니다. 다시 복사하여 붙여 넣으세요.";
+}
+
+const char* const kChipColumns =
+    "SELECT pbaCode, pbaType, pbaName, pbaSpec, pbaPackage, pbaManufacture, pbaMouser1, pbaMouser2, pbaMouserDiff, "
+    "pbaVender1, pbaVender2, pbaVenderDiff, pbaMOQ, pbaPacking, pbaActivity, pbaSubstitutes, pbaRemark, pbaStock1, "
+    "pbaStock2, pbaYearTotalQtn1, pbaYearTotalQtn2, pbaBindo1, pbaBindo2 FROM PBAChip ORDER BY pbaCode";
+
+QVariantList chipRow(const QString& code, const QString& name, const QVariantList& numbersFrom7,
+                     const QString& remark)
+{
+    // code, type, name, spec, package, manufacturer, 7 prices, packing, activity, substitutes, remark, 6 numbers
+    QVariantList r{code, "SMD", name, "10K", "0603", "YAGEO"};
+    r += numbersFrom7.mid(0, 7);
+    r += QVariantList{"REEL", "Active", "RC0603-ALT", remark};
+    r += numbersFrom7.mid(7);
+    return r;
+}
+
+// Numbers come back from the server as doubles; compare them as such.
+QList<QVariantList> normalised(QList<QVariantList> rows)
+{
+    for (QVariantList& r : rows)
+        for (QVariant& v : r)
+            if (v.isNull())
+                v = QVariant();
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                v = v.toDouble();
+    return rows;
+}
+
+QList<QVariantList> bomLines(const BoardFixture& f, const QString& name)
+{
+    return normalised(f.env.rows("SELECT bomCode, bomType, bomItemCode, bomQtn, bomReference, bomRemark FROM PBABOM "
+                                 "WHERE bomName = ? ORDER BY bomItemCode",
+                                 {name}));
+}
+
+class Window
+{
+public:
+    explicit Window(BoardFixture& f) : f(f), w(f.open()), u(w ? w->ui() : nullptr) {}
+    BoardFixture& f;
+    TfPBA* w;
+    Ui::TfPBA* u;
+
+    void openWorkbook(const QString& file)
+    {
+        f.env.dialogs.answerOpenFile(file);
+        QTest::mouseClick(u->btnOpenExcel, Qt::LeftButton);
+    }
+    void showSheet(const QString& sheet)
+    {
+        u->cbbExcelSheet->setCurrentText(sheet);
+        QTest::mouseClick(u->btnExcelOpen, Qt::LeftButton);
+    }
+    void importAs(const QString& table)
+    {
+        u->cbbDBTable->setCurrentText(table);
+        f.env.dialogs.answerQuestion(true);
+        QTest::mouseClick(u->btnExcelToDB, Qt::LeftButton);
+    }
+    void paste(const QString& text, QPushButton* button, bool confirm)
+    {
+        u->mmoCopyPaste->setPlainText(text);
+        if (confirm)
+            f.env.dialogs.answerQuestion(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+// A pasted chip block as copied from columns B to Z: titles, the two more heading lines, then `line`.
+QString chipBlock(const QString& line)
+{
+    const QString titles = "No.\tType\tDescription\tValue\tPackage\tPart Number\tManufacturer\tMouser\tMouser\t단가변동\t"
+                           "Vendor\tVendor\t단가변동\tMOQ\tPacking\tMSL\tPart Status\tSubstitutes\tREMARK\tTARN\tTARN\t"
+                           "연간생산\t연간생산\tBOM\tBOM\n";
+    return titles + "\t\t\n\t\t\n" + line + "\n";
+}
+
+void seedBoard(const BoardFixture& f, const QString& code, const QString& name)
+{
+    f.env.exec("INSERT INTO PBAProducts (pbaType, pbaCode, pbaName, pbaSpec, pbaBOMflg, pbaStock, pbaOutPrice) "
+               "VALUES ('PBA', ?, ?, 'old spec', 0, 9, 1000)",
+               {code, name});
+    f.addLine(code, name, "OLD-PART", 7, "R99", "old");
+}
+
+} // namespace
+
+class TestBoardImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void chipSheet_data();
+    void chipSheet();
+    void bomSheet_data();
+    void bomSheet();
+    void bomSheetStopsAtABadBoardCode();
+    void bomSheetFailureLeavesTheOldBom();
+    void stopRollsBackTheBoardBeingReplaced();
+    void sheetOfTwentyThousandRows();
+    void workbookErrorsAreShown_data();
+    void workbookErrorsAreShown();
+    void sheetImportRefusals();
+    void chipPaste_data();
+    void chipPaste();
+    void pastedNumbers_data();
+    void pastedNumbers();
+    void chipPasteRefusals_data();
+    void chipPasteRefusals();
+    void boardPaste();
+    void boardPasteRefusals_data();
+    void boardPasteRefusals();
+    void boardPasteFailureLeavesTheOldBom();
+    void tenMegabytePaste();
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Workbooks
+
+void TestBoardImport::chipSheet_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << "import-chips.xlsx";
+    QTest::newRow("xls") << "import-chips.xls";
+}
+
+void TestBoardImport::chipSheet()
+{
+    QFETCH(QString, file);
+    BoardFixture f;
+    f.env.exec("INSERT INTO PBAChip (pbaNo, pbaCode, pbaName, pbaVender2) VALUES (40, 'CL10-100N', '옛 이름', 99)");
+    Window win(f);
+    QVERIFY(win.w);
+    win.openWorkbook(dataFile(file));
+    QCOMPARE(win.u->cbbExcelSheet->count(), 2);
+    QCOMPARE(win.u->cbbExcelSheet->itemText(1), "Sheet2$");
+    QCOMPARE(win.u->cbbExcelSheet->currentText(), "'TARN PBA Master BOM$'");
+    QCOMPARE(win.u->cbbDBTable->currentText(), "PBAChip");
+    QTest::mouseClick(win.u->btnExcelOpen, Qt::LeftButton);
+    QAbstractItemModel* preview = win.u->dbgExceltoDB->model();
+    QCOMPARE(preview->columnCount(), 26);
+    QCOMPARE(preview->headerData(0, Qt::Horizontal).toString(), "TARN PBA Master BOM");
+    QCOMPARE(preview->headerData(6, Qt::Horizontal).toString(), "F7");
+    QCOMPARE(preview->data(preview->index(0, 6)).toString(), "Part Number");
+    QCOMPARE(win.u->dbgExceltoDB->horizontalHeader()->sectionSize(3), 50);
+
+    const QList<QVariantList> expected = normalised({
+        chipRow("CL10-100N", "칩콘덴서", {1e-6, 0, 0, 7, 0, -2, 4000, 0, 20, 0, 0, 0, 0}, ""),
+        chipRow("LED-RED", "LED 적색", {35, 30, 0, 28, 28.5, 0, 3000, 0, 7, 0, 0, 0, 0}, ""),
+        chipRow("RC0603-10K", "칩저항 10K", {1200, 0.8, 50, 15, 12.5, 3, 1000, 0, 1500, 24000, 100, 3, 4},
+                "두 줄\n비고"),
+    });
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) { // the same sheet again updates every chip in place
+            win.openWorkbook(dataFile(file));
+            QTest::mouseClick(win.u->btnExcelOpen, Qt::LeftButton);
+        }
+        f.env.dialogs.clear();
+        win.importAs("PBAChip");
+        QCOMPARE(f.env.dialogs.errors(), QStringList());
+        const QString closing = f.env.dialogs.messages().value(0);
+        QVERIFY2(closing.startsWith(kDone + "\r\n숫자가 아닌 값 1개를 0으로 저장했습니다."), qPrintable(closing));
+        QVERIFY2(closing.endsWith("[TARN PBA Master BOM] J6 \"문의\""), qPrintable(closing));
+        QCOMPARE(normalised(f.env.rows(kChipColumns)), expected);
+        QCOMPARE(f.logCount(), 3 * (run + 1));
+    }
+    QCOMPARE(f.env.scalar("SELECT pbaNo FROM PBAChip WHERE pbaCode = 'CL10-100N'").toInt(), 40);
+    // the import ends with the workbook disconnected
+    QCOMPARE(win.u->cbbExcelSheet->count(), 0);
+    QCOMPARE(preview->rowCount(), 0);
+}
+
+void TestBoardImport::bomSheet_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << "import-boms.xlsx";
+    QTest::newRow("xls") << "import-boms.xls";
+}
+
+void TestBoardImport::bomSheet()
+{
+    QFETCH(QString, file);
+    BoardFixture f;
+    seedBoard(f, "QA1001", "메인보드");
+    Window win(f);
+    QVERIFY(win.w);
+    win.openWorkbook(dataFile(file));
+    QCOMPARE(win.u->cbbExcelSheet->currentText(), "통합BOM$");
+    QCOMPARE(win.u->cbbDBTable->currentText(), "PBABOM");
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1)
+            win.openWorkbook(dataFile(file));
+        win.showSheet("통합BOM$");
+        f.env.dialogs.clear();
+        win.importAs("PBABOM");
+        QCOMPARE(f.env.dialogs.errors(), QStringList());
+        const QString closing = f.env.dialogs.messages().value(0);
+        QVERIFY2(closing.startsWith(kDone + "\r\n숫자가 아닌 값 1개를 0으로 저장했습니다."), qPrintable(closing));
+        QVERIFY2(closing.contains("[통합BOM] J9 \"미정\""), qPrintable(closing));
+        QVERIFY2(closing.endsWith("\r\n보드 코드 행보다 앞에 있는 BOM 행 2개는 건너뛰었습니다."), qPrintable(closing));
+
+        QCOMPARE(bomLines(f, "메인보드"), normalised({
+                                              {"QA1001", "PBA", "CL10-100N", 1200, "C1", ""},
+                                              {"QA1001", "PBA", "LED-RED", 0, "D1", ""},
+                                              {"QA1001", "PBA", "RC0603-10K", 1200, "R1,R2\nR3", "첫 줄"},
+                                          }));
+        QCOMPARE(bomLines(f, "전원보드"), normalised({{"QA1002", "PBA", "RC0603-10K", 2, "R9", "전원 비고"}}));
+        QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomItemCode LIKE 'ORPHAN%'").toInt(), 0);
+    }
+    // an existing board keeps its row; a new one is added with the flag set
+    QCOMPARE(normalised(f.env.rows("SELECT pbaCode, pbaName, pbaSpec, pbaBOMflg, pbaStock, pbaOutPrice FROM PBAProducts "
+                                   "ORDER BY pbaCode")),
+             normalised({{"QA1001", "메인보드", "old spec", 0, 9, 1000}, {"QA1002", "전원보드", "", 1, 0, 0}}));
+    QVERIFY(entryRow(win.u->lsbProductBOM, "[QA1002] 전원보드") >= 0);
+}
+
+void TestBoardImport::bomSheetStopsAtABadBoardCode()
+{
+    BoardFixture f;
+    Window win(f);
+    win.openWorkbook(dataFile("import-boms.xlsx"));
+    win.showSheet("BadCode$");
+    f.env.dialogs.clear();
+    win.importAs("PBABOM");
+    const QStringList shown = f.env.dialogs.messages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(" 코드 길이가 6자리보다 작거나 \"QA\" 로 시작하지 않습니다.\r\n다시 입력하세요.\r\n"),
+             qPrintable(shown[0]));
+    QVERIFY2(shown[0].endsWith("[BadCode] B5 \"QA12\""), qPrintable(shown[0]));
+    QCOMPARE(bomLines(f, "좋은보드"), normalised({{"QA2001", "PBA", "RC0603-10K", 4, "R1", ""}}));
+    QCOMPARE(bomLines(f, "짧은코드"), QList<QVariantList>());
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAProducts WHERE pbaName = '짧은코드'").toInt(), 0);
+}
+
+void TestBoardImport::bomSheetFailureLeavesTheOldBom()
+{
+    BoardFixture f;
+    seedBoard(f, "QA3001", "긴부품보드");
+    const QList<QVariantList> before = bomLines(f, "긴부품보드");
+    const int logs = f.logCount();
+    Window win(f);
+    win.openWorkbook(dataFile("import-boms.xls"));
+    win.showSheet("TooLong$");
+    f.env.dialogs.clear();
+    win.importAs("PBABOM");
+    QCOMPARE(f.env.dialogs.messages(), QStringList());
+    const QString error = f.env.dialogs.errors().value(0);
+    QVERIFY2(error.contains("[TooLong] G5 \"XXXXXXXX"), qPrintable(error));
+    QVERIFY2(error.endsWith("[QA3001]긴부품보드의 BOM은 이전 상태로 두었습니다."), qPrintable(error));
+    QCOMPARE(bomLines(f, "긴부품보드"), before);
+    QCOMPARE(f.logCount(), logs);
+}
+
+void TestBoardImport::stopRollsBackTheBoardBeingReplaced()
+{
+    BoardFixture f;
+    seedBoard(f, "QA9001", "큰보드");
+    const QList<QVariantList> before = bomLines(f, "큰보드");
+    Window win(f);
+    win.openWorkbook(dataFile("import-big-bom.xlsx"));
+    win.showSheet("Big$");
+    f.env.dialogs.clear();
+    // "중지" is pressed while the rows are being read
+    QTimer::singleShot(400, win.u->btnStop, [&] { QTest::mouseClick(win.u->btnStop, Qt::LeftButton); });
+    win.importAs("PBABOM");
+    QCOMPARE(f.env.dialogs.errors(), QStringList());
+    QCOMPARE(f.env.dialogs.messages(),
+             QStringList{kStopped + "\r\n보드 0개의 BOM을 저장했습니다.\r\n[QA9001]큰보드의 BOM은 이전 상태로 두었습니다."});
+    QCOMPARE(bomLines(f, "큰보드"), before);
+    QCOMPARE(f.logCount(), 0);
+}
+
+void TestBoardImport::sheetOfTwentyThousandRows()
+{
+    BoardFixture f;
+    Window win(f);
+    win.openWorkbook(dataFile("import-big-bom.xlsx"));
+    win.showSheet("Big$");
+    QCOMPARE(win.u->dbgExceltoDB->model()->rowCount(), 20002);
+    f.env.dialogs.clear();
+    win.importAs("PBABOM");
+    QCOMPARE(f.env.dialogs.texts().last(), kDone);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomName = '큰보드'").toInt(), 20000);
+    QCOMPARE(f.env.scalar("SELECT SUM(bomQtn) FROM PBABOM").toInt(), 5000 * (1 + 2 + 3 + 4));
+    QCOMPARE(f.logCount(), 20000 + 2);
+}
+
+void TestBoardImport::workbookErrorsAreShown_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("cut-off xlsx") << "sheets-damaged.xlsx";
+    QTest::newRow("cut-off xls") << "sheets-damaged.xls";
+    QTest::newRow("text named .xlsx") << "sheets-not-a-workbook.xlsx";
+}
+
+void TestBoardImport::workbookErrorsAreShown()
+{
+    QFETCH(QString, file);
+    BoardFixture f;
+    Window win(f);
+    win.openWorkbook(dataFile("import-chips.xlsx"));
+    f.env.dialogs.clear();
+    win.openWorkbook(dataFile(file));
+    const QStringList errors = f.env.dialogs.errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(file), qPrintable(errors[0]));
+    // the workbook chosen before is disconnected, nothing is left to open
+    QCOMPARE(win.u->cbbExcelSheet->count(), 0);
+    QTest::mouseClick(win.u->btnExcelOpen, Qt::LeftButton);
+    QCOMPARE(f.env.dialogs.messages(), QStringList{"엑셀 파일을 선택하세요."});
+}
+
+void TestBoardImport::sheetImportRefusals()
+{
+    BoardFixture f;
+    Window win(f);
+    // nothing open
+    QTest::mouseClick(win.u->btnExcelToDB, Qt::LeftButton);
+    // a sheet of four columns
+    win.openWorkbook(dataFile("import-boms.xlsx"));
+    win.showSheet("Narrow$");
+    QTest::mouseClick(win.u->btnExcelToDB, Qt::LeftButton);
+    QCOMPARE(f.env.dialogs.messages(), (QStringList{"엑셀 시트를 Open 하세요.", "엑셀 시트를 Open 하세요."}));
+    // a table without an import, and a No
+    win.showSheet("통합BOM$");
+    f.env.dialogs.clear();
+    win.importAs("Company");
+    int questions = 0;
+    for (const ShownDialog& d : f.env.dialogs.shown())
+        questions += d.kind == ShownDialog::Question;
+    QCOMPARE(questions, 1);
+    QCOMPARE(f.env.dialogs.shown().last().text, "선택된 [통합BOM$] 시트를 DB테이블 [Company]에삽입하겠습니까?\r\n");
+    f.env.dialogs.answerQuestion(false);
+    win.u->cbbDBTable->setCurrentText("PBABOM");
+    QTest::mouseClick(win.u->btnExcelToDB, Qt::LeftButton);
+    QCOMPARE(f.env.dialogs.messages(), QStringList());
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM").toInt(), 0);
+    QCOMPARE(f.logCount(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pasted chip rows
+
+void TestBoardImport::chipPaste_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("copied from column B") << "paste-chips.txt";
+    QTest::newRow("copied from column C") << "paste-chips-from-c.txt";
+}
+
+void TestBoardImport::chipPaste()
+{
+    QFETCH(QString, file);
+    BoardFixture f;
+    // the sheet's "No." 1 and 3 are taken keys here: the import must not write them
+    f.env.exec("INSERT INTO PBAChip (pbaNo, pbaCode) VALUES (1, 'ZZ-1'), (3, 'ZZ-3')");
+    f.env.exec("INSERT INTO PBAChip (pbaNo, pbaCode, pbaName) VALUES (40, 'CL10-100N', '옛 이름')");
+    Window win(f);
+    const QList<QVariantList> expected = normalised({
+        chipRow("CL10-100N", "칩콘덴서", {1e-6, 0, 0, 7, 0, 2, 4000, 0, 20, 0, 0, 0, 0}, ""),
+        chipRow("LED-RED", "LED 적색", {35, 30, 0, 28, 28.5, 0, 3000, 0, 7, 0, 0, 0, 0}, ""),
+        chipRow("RC0603-10K", "칩저항 10K", {1200, 0.8, 50, 15, 12.5, 3, 1000, 5, 1500, 24000, 100, 3, 4},
+                "두 줄\n비고"),
+    });
+    for (int run = 0; run < 2; ++run) {
+        f.env.dialogs.clear();
+        win.paste(readText(file), win.u->btnChipListInput, false);
+        QCOMPARE(f.env.dialogs.errors(), QStringList());
+        QCOMPARE(f.env.dialogs.messages(),
+                 QStringList{kDone + "\r\n숫자가 아닌 값 1개를 0으로 저장했습니다. 첫 번째: 5번째 행 Mouser \"문의\""});
+        QCOMPARE(normalised(f.env.rows(QString(kChipColumns).replace("ORDER BY", "WHERE pbaCode NOT LIKE 'ZZ%' ORDER BY"))),
+                 expected);
+        QCOMPARE(f.env.rows("SELECT pbaNo, pbaCode FROM PBAChip WHERE pbaNo IN (1, 3, 40) ORDER BY pbaNo"),
+                 (QList<QVariantList>{{1, "ZZ-1"}, {3, "ZZ-3"}, {40, "CL10-100N"}}));
+        QCOMPARE(f.env.scalar("SELECT pbaMSL FROM PBAChip WHERE pbaCode = 'RC0603-10K'").toString(), "1");
+        QCOMPARE(f.logCount(), 3 * (run + 1));
+    }
+}
+
+void TestBoardImport::pastedNumbers_data()
+{
+    QTest::addColumn<QString>("mouser1");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("minus sign dropped") << "-5" << 5.0 << false;
+    QTest::newRow("exponent keeps its minus") << "1E-6" << 1e-6 << false;
+    QTest::newRow("won, blank, separator") << "₩ 1,234.5" << 1234.5 << false;
+    QTest::newRow("arrow and minus") << "▼-0.25" << 0.25 << false;
+    QTest::newRow("question marks") << "??12" << 12.0 << false;
+    QTest::newRow("empty") << "" << 0.0 << false;
+    QTest::newRow("word") << "견적중" << 0.0 << true;
+}
+
+void TestBoardImport::pastedNumbers()
+{
+    QFETCH(QString, mouser1);
+    QFETCH(double, stored);
+    QFETCH(bool, noted);
+    BoardFixture f;
+    Window win(f);
+    win.paste(chipBlock("1\tSMD\t저항\t10K\t0603\tPN-1\tYAGEO\t" + mouser1 + "\t2"), win.u->btnChipListInput, false);
+    QCOMPARE(f.env.dialogs.errors(), QStringList());
+    QCOMPARE(f.env.scalar("SELECT pbaMouser1 FROM PBAChip WHERE pbaCode = 'PN-1'").toDouble(), stored);
+    // a short line: the fields it lacks are empty, their numbers 0
+    QCOMPARE(f.env.scalar("SELECT pbaMouser2 + pbaBindo2 FROM PBAChip WHERE pbaCode = 'PN-1'").toDouble(), 2.0);
+    QCOMPARE(f.env.scalar("SELECT pbaRemark FROM PBAChip WHERE pbaCode = 'PN-1'").toString(), "");
+    QCOMPARE(f.env.dialogs.messages(),
+             noted ? QStringList{kDone + "\r\n숫자가 아닌 값 1개를 0으로 저장했습니다. 첫 번째: 4번째 행 Mouser \"견적중\""}
+                   : QStringList());
+}
+
+void TestBoardImport::chipPasteRefusals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("empty memo") << "" << QStringList();
+    QTest::newRow("copied from a PDF") << "No. Type Description Part Number\n1 SMD 저항 RC0603\n"
+                                       << QStringList{kNoChipTitles};
+    QTest::newRow("no Part Number title") << "No.\tType\tDescription\tPart No\n\n\n1\tSMD\t저항\tRC0603\n"
+                                          << QStringList{kNoChipTitles};
+    QTest::newRow("two titles") << "No.\tPart Number\n\n\n1\tRC0603\n" << QStringList{kNoChipTitles};
+}
+
+void TestBoardImport::chipPasteRefusals()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, messages);
+    BoardFixture f;
+    Window win(f);
+    win.paste(text, win.u->btnChipListInput, false);
+    QCOMPARE(f.env.dialogs.texts(), messages);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAChip").toInt(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// One board's pasted BOM
+
+void TestBoardImport::boardPaste()
+{
+    BoardFixture f;
+    seedBoard(f, "QA5001", "붙여넣기보드");
+    Window win(f);
+    for (int run = 0; run < 2; ++run) {
+        f.env.dialogs.clear();
+        win.paste(readText("paste-board-bom.txt"), win.u->btnEachBOMInput, true);
+        QCOMPARE(f.env.dialogs.errors(), QStringList());
+        QCOMPARE(f.env.dialogs.texts(),
+                 (QStringList{"[QA5001]붙여넣기보드이 이미 있으면 BOM을 삭제 후 삽입합니다.\r\n",
+                              kDone + "\r\n숫자가 아닌 값 2개를 0으로 저장했습니다. 첫 번째: 4번째 행 Q'TY \"2.5\""}));
+        QCOMPARE(bomLines(f, "붙여넣기보드"), normalised({
+                                                  {"QA5001", "SMD", "CL10-100N", 0, "C1", ""},
+                                                  {"QA5001", "DIP", "LED-RED", 0, "D1", ""},
+                                                  {"QA5001", "SMD", "RC0603-10K", 1200, "R1,R2\nR3", "\"특급\" 비고"},
+                                              }));
+        // the board row is made afresh each time
+        QCOMPARE(normalised(f.env.rows("SELECT pbaType, pbaCode, pbaSpec, pbaBOMflg, pbaStock, pbaOutPrice FROM "
+                                       "PBAProducts WHERE pbaName = '붙여넣기보드'")),
+                 normalised({{"", "QA5001", "", 1, 0, QVariant()}}));
+    }
+    QVERIFY(entryRow(win.u->lsbProductBOM, "[QA5001] 붙여넣기보드") >= 0);
+    QTest::mouseClick(win.u->Button7, Qt::LeftButton);
+    QCOMPARE(win.u->mmoCopyPaste->toPlainText(), "");
+}
+
+void TestBoardImport::boardPasteRefusals_data()
+{
+    const QString head = "\tQA5001\t\t\t\t붙여넣기보드\n";
+    const QString titles = "\tNo.\tType\tPart Number\tReference\tQ'TY\tREMARK\n";
+    const QString line = "\t1\tSMD\tNEW-PART\tR1\t1\t\n";
+    const QString ask = "[QA5001]붙여넣기보드이 이미 있으면 BOM을 삭제 후 삽입합니다.\r\n";
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("empty memo") << "" << false << QStringList{kPasteFirst};
+    QTest::newRow("one line") << head << false << QStringList{kPasteFirst};
+    QTest::newRow("copied from a PDF") << "QA5001 붙여넣기보드\nNo. Type Part Number\n" << false
+                                       << QStringList{kNoBoardCode};
+    QTest::newRow("code without QA") << "\tAB5001\t\t\t\t붙여넣기보드\n" + titles + line << false
+                                     << QStringList{kNoBoardCode};
+    QTest::newRow("no name") << "\tQA5001\t\t\t\t\n" + titles + line << false << QStringList{kNoBoardName};
+    QTest::newRow("answered No") << head + titles + line << false << QStringList{ask};
+    QTest::newRow("titles missing, in order")
+        << head + "\tNo.\tPart Number\tReference\tQ'TY\tRemark\n" + line << true
+        << QStringList{ask, missingTitle("Type"), missingTitle("REMARK")};
+    QTest::newRow("no title line") << head + "\n" << true
+                                   << QStringList{ask,
+                                                  missingTitle("No."),
+                                                  missingTitle("Type"),
+                                                  missingTitle("Part Number"),
+                                                  missingTitle("Reference"),
+                                                  missingTitle("Q'TY"),
+                                                  missingTitle("REMARK")};
+}
+
+void TestBoardImport::boardPasteRefusals()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, texts);
+    BoardFixture f;
+    seedBoard(f, "QA5001", "붙여넣기보드");
+    const QList<QVariantList> before = bomLines(f, "붙여넣기보드");
+    Window win(f);
+    win.u->mmoCopyPaste->setPlainText(text);
+    f.env.dialogs.answerQuestion(yes);
+    QTest::mouseClick(win.u->btnEachBOMInput, Qt::LeftButton);
+    QCOMPARE(f.env.dialogs.texts(), texts);
+    QCOMPARE(bomLines(f, "붙여넣기보드"), before);
+    QCOMPARE(f.env.scalar("SELECT pbaSpec FROM PBAProducts WHERE pbaName = '붙여넣기보드'").toString(), "old spec");
+    QCOMPARE(f.logCount(), 0);
+}
+
+void TestBoardImport::boardPasteFailureLeavesTheOldBom()
+{
+    BoardFixture f;
+    seedBoard(f, "QA5001", "붙여넣기보드");
+    const QList<QVariantList> before = bomLines(f, "붙여넣기보드");
+    Window win(f);
+    const QString tooLong(300, 'X');
+    win.paste("\tQA5001\t\t\t\t붙여넣기보드\n\tNo.\tType\tPart Number\tReference\tQ'TY\tREMARK\n"
+              "\t1\tSMD\tGOOD\tR1\t1\t\n\t2\tSMD\t" + tooLong + "\tR2\t1\t\n",
+              win.u->btnEachBOMInput, true);
+    const QString error = f.env.dialogs.errors().value(0);
+    QVERIFY2(error.contains("4번째 행 Part Number \"" + tooLong + "\""), qPrintable(error));
+    QVERIFY2(error.endsWith("[QA5001]붙여넣기보드의 BOM은 이전 상태로 두었습니다."), qPrintable(error));
+    QCOMPARE(bomLines(f, "붙여넣기보드"), before);
+    QCOMPARE(f.env.scalar("SELECT pbaSpec FROM PBAProducts WHERE pbaName = '붙여넣기보드'").toString(), "old spec");
+    QCOMPARE(f.logCount(), 0);
+}
+
+void TestBoardImport::tenMegabytePaste()
+{
+    BoardFixture f;
+    Window win(f);
+    QString text = "\tQA6001\t\t\t\t큰붙여넣기\n\tNo.\tType\tPart Number\tReference\tQ'TY\tREMARK\n";
+    for (int i = 1; i <= 400; ++i)
+        text += QString("\t%1\tSMD\tPN-%1\tR%1\t%2\t\"여러 줄\n비고\"\n").arg(i).arg(i % 3 + 1);
+    // after the list ends, the rest of a large copied region
+    text += "\t\t끝\n";
+    const QString filler = "\t\t잡음\t\"긴\n셀\"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n";
+    while (text.size() * 2 < 10 * 1024 * 1024)
+        text += filler;
+    win.paste(text, win.u->btnEachBOMInput, true);
+    QCOMPARE(f.env.dialogs.errors(), QStringList());
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomName = '큰붙여넣기'").toInt(), 400);
+    QCOMPARE(f.env.scalar("SELECT SUM(bomQtn) FROM PBABOM").toInt(), 133 * 6 + 2);
+    QCOMPARE(f.env.scalar("SELECT bomRemark FROM PBABOM WHERE bomItemCode = 'PN-7'").toString(), "여러 줄\n비고");
+}
+
+QTEST_MAIN(TestBoardImport)
+#include "test_board_import.moc"
