@@ -15,7 +15,7 @@
 #include "platform/PasteBlock.h"
 #include "platform/Paths.h"
 #include "platform/SheetReader.h"
-#include "platform/SheetTableModel.h"
+#include "platform/SheetPreviewModel.h"
 
 #include "ui_TfPBA.h"
 
@@ -132,7 +132,7 @@ BoardImportPage::BoardImportPage(TfPBA* window)
     : QObject(window), m_window(window), m_xl(std::make_unique<SheetReader>())
 {
     Ui::TfPBA* u = window->ui();
-    m_preview = new SheetTableModel(m_xl.get(), this);
+    m_preview = new SheetPreviewModel(m_xl.get(), this);
     u->dbgExceltoDB->setModel(m_preview);
     u->cbbDBTable->setCurrentText(kTablePBAChip);
 

@@ -11,7 +11,7 @@ namespace tarn {
 class ImportNumbers;
 class Query;
 class SheetReader;
-class SheetTableModel;
+class SheetPreviewModel;
 class TfPBA;
 
 // The board window's two import pages: "Excel자료입력" (a workbook's sheet shown in dbgExceltoDB and imported as
@@ -56,7 +56,7 @@ private:
 
     TfPBA* m_window;
     std::unique_ptr<SheetReader> m_xl;
-    SheetTableModel* m_preview;
+    SheetPreviewModel* m_preview;
     QString m_openSheet;   // the listed name of the sheet shown in the preview
     QStringList m_PBAChipFieldArray;
     QStringList m_PBAChipExcelFieldArray;

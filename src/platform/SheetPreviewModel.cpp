@@ -1,15 +1,15 @@
-#include "platform/SheetTableModel.h"
+#include "platform/SheetPreviewModel.h"
 
 #include "platform/SheetReader.h"
 
 namespace tarn {
 
-SheetTableModel::SheetTableModel(const SheetReader* reader, QObject* parent)
+SheetPreviewModel::SheetPreviewModel(const SheetReader* reader, QObject* parent)
     : QAbstractTableModel(parent), m_reader(reader)
 {
 }
 
-void SheetTableModel::reload()
+void SheetPreviewModel::reload()
 {
     beginResetModel();
     const bool open = m_reader->isOpen() && m_reader->isSheetOpen();
@@ -18,18 +18,18 @@ void SheetTableModel::reload()
     endResetModel();
 }
 
-int SheetTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int SheetPreviewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 
-int SheetTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
+int SheetPreviewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
 
-QVariant SheetTableModel::data(const QModelIndex& index, int role) const
+QVariant SheetPreviewModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
         return {};
     return m_reader->cell(index.row(), index.column()).toText();
 }
 
-QVariant SheetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant SheetPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole)
         return {};

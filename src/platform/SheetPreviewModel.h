@@ -9,11 +9,11 @@ class SheetReader;
 // A read-only grid model over the open table of a SheetReader: field names as column titles, each cell as its
 // text. Cells are read when shown, so a sheet of tens of thousands of rows shows at once. Call reload() after the
 // reader opened, closed or changed its table.
-class SheetTableModel : public QAbstractTableModel
+class SheetPreviewModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    explicit SheetTableModel(const SheetReader* reader, QObject* parent = nullptr);
+    explicit SheetPreviewModel(const SheetReader* reader, QObject* parent = nullptr);
 
     void reload();
 
