@@ -28,16 +28,8 @@ void TfPBA::setupSettings()
     Ui::TfPBA* u = m_ui.get();
     WindowSettings& s = m_settings;
     s.bindPanelWidth(u"ItemList"_s, u"Splitter1"_s, u->Splitter1, 250);
-    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, m_purchasePage->askerEdit(), u"요청인"_s);
-    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataFrom"_s, m_purchasePage->fromPicker());
-    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataTo"_s, m_purchasePage->toPicker());
-    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, m_purchasePage->requestedEdit(), u"구매담당"_s);
-    s.bindComboText(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, m_purchasePage->completedCombo(), u"전체"_s);
-    s.bindText(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, m_issuePage->askerEdit(), u"신청인"_s);
-    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataFrom"_s, m_issuePage->fromPicker());
-    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataTo"_s, m_issuePage->toPicker());
-    s.bindText(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, m_issuePage->requestedEdit(), u"불출담당"_s);
-    s.bindComboText(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, m_issuePage->completedCombo(), u"전체"_s);
+    m_purchasePage->bindSettings(s);
+    m_issuePage->bindSettings(s);
     s.bindSpinText(u"Font"_s, u"aseFontSize"_s, u->aseFontSize, 7);
     s.bindSpinText(u"Font"_s, u"aseRowHeight"_s, u->aseRowHeight, 19);
     for (const auto& [section, grid] : settingsGrids())

@@ -11,6 +11,7 @@
 #include "platform/Formats.h"
 #include "platform/Guard.h"
 #include "requests/GridExport.h"
+#include "settings/WindowSettings.h"
 #include "requests/PastedRequests.h"
 
 #include <QAbstractButton>
@@ -39,13 +40,6 @@ const QString kTotalsMarker = u"합  계"_s;
 QString noBackslash(QString text)
 {
     return text.remove(QLatin1Char('\\'));
-}
-
-QString numberText(const QVariant& v, const QString& picture)
-{
-    if (v.isNull())
-        return {};
-    return formatFloat(picture, FieldValue(v).asFloat());
 }
 
 } // namespace
@@ -123,6 +117,15 @@ IssueRequestPage::IssueRequestPage(Host host, bool* windowSortFlag, SearchPanelL
     }
 }
 
+void IssueRequestPage::bindSettings(WindowSettings& s)
+{
+    s.bindText(u"BulChulRequest"_s, u"cbbBulChulAsker"_s, m_asker, u"신청인"_s);
+    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataFrom"_s, m_from);
+    s.bindWrittenDate(u"BulChulRequest"_s, u"dtpDataTo"_s, m_to);
+    s.bindText(u"BulChulRequest"_s, u"cbbBulChulRequested"_s, m_requested, u"불출담당"_s);
+    s.bindComboText(u"BulChulRequest"_s, u"cbbBulChulCompleted"_s, m_completed, u"전체"_s);
+}
+
 // --- grid shape ----------------------------------------------------------------------------------------------
 
 void IssueRequestPage::setupColumns(int rows)
@@ -163,7 +166,7 @@ void IssueRequestPage::appendTotalsRow()
     const int cols[3] = {m_cols.quantity, m_cols.issued, m_cols.returnQuantity};
     for (int r = 1; r < g->rowCount(); ++r)
         for (int i = 0; i < 3; ++i)
-            sums[i] += cellToFloat(g->cells(cols[i], r));
+            sums[i] += g->number(cols[i], r);
     const int row = g->addRow();
     g->setCells(2, row, kTotalsMarker);
     for (int i = 0; i < 3; ++i)
@@ -206,8 +209,11 @@ void IssueRequestPage::BulChulSearch(const QString& asker, const QString& reques
             }
             if (dates.contains(c))
                 text = dateText(v, !board);
-            else if (c == m_cols.quantity || c == m_cols.issued || (board && c == m_cols.returnQuantity))
-                text = numberText(v, board ? u"#,##0.##"_s : u"#,##0.#"_s);
+            else if (c == m_cols.quantity || c == m_cols.issued || (board && c == m_cols.returnQuantity)) {
+                if (!v.isNull())
+                    g->setNumber(c, row, FieldValue(v).asFloat(), board ? u"#,##0.##"_s : u"#,##0.#"_s);
+                continue;
+            }
             else if (!board && (c == 2 || c == 3 || c == 4))
                 text = noBackslash(FieldValue(v).asString());
             else
@@ -278,18 +284,18 @@ qint64 IssueRequestPage::saveRow(int row, Query& q)
     q.add(exists ? m_sql.update : m_sql.insert);
     q.paramByName(u"P1"_s).setText(g->cells(m_cols.code, row));
     q.paramByName(u"P2"_s).setText(g->cells(m_cols.name, row));
-    bindNumber(q, u"P3"_s, g->cells(m_cols.quantity, row));
+    bindNumberCell(q, u"P3"_s, m_cols.quantity, row);
     bindDate(q, u"P4"_s, g->cells(m_cols.date, row));
     bindDate(q, u"P5"_s, g->cells(m_cols.dueDate, row));
     bindDate(q, u"P6"_s, g->cells(m_cols.doneDate, row));
     q.paramByName(u"P7"_s).setText(g->cells(m_cols.asker, row));
     q.paramByName(u"P8"_s).setText(g->cells(m_cols.person, row));
     q.paramByName(u"P9"_s).setValue(g->getCheckBoxState(m_cols.complete, row));
-    bindNumber(q, u"P10"_s, g->cells(m_cols.returnQuantity, row));
+    bindNumberCell(q, u"P10"_s, m_cols.returnQuantity, row);
     bindDate(q, u"P11"_s, g->cells(m_cols.returnDate, row));
     q.paramByName(u"P12"_s).setText(g->cells(m_cols.remark, row));
     if (m_cols.issued >= 0)
-        bindNumber(q, u"P13"_s, g->cells(m_cols.issued, row));
+        bindNumberCell(q, u"P13"_s, m_cols.issued, row);
     if (exists)
         q.paramByName(u"N1"_s).setValue(key);
     q.execSql();

@@ -7,6 +7,10 @@ class QAbstractButton;
 class QFrame;
 class QPlainTextEdit;
 
+namespace tarn {
+class WindowSettings;
+}
+
 namespace tarn::requests {
 
 // Columns of the issue-request grid in one window (-1: the window has no such column).
@@ -54,7 +58,10 @@ public:
     // Fills request row `row` from search row `searchRow` and ticks it.
     void fillFromSearch(int row, int searchRow);
 
-    // The controls the windows' settings files keep.
+    // The filters and periods in the window's settings file (section "BulChulRequest"); the grid's column widths
+    // are bound by the window with its other grids.
+    void bindSettings(WindowSettings& settings);
+
     QLineEdit* askerEdit() const { return m_asker; }
     QLineEdit* requestedEdit() const { return m_requested; }
     QComboBox* completedCombo() const { return m_completed; }

@@ -10,6 +10,7 @@
 #include "platform/Formats.h"
 #include "platform/Guard.h"
 #include "requests/GridExport.h"
+#include "settings/WindowSettings.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,11 +35,10 @@ QString noBackslash(QString text)
     return text.remove(QLatin1Char('\\'));
 }
 
-// A price or quantity as the list shows it: parsed from the stored text (0 when not a number) as a 32-bit
-// value, as the page always did.
-float listNumber(const QVariant& v)
+// A price or quantity as stored (0 when not a number), kept exact behind its formatted text.
+double listNumber(const QVariant& v)
 {
-    return float(strToFloatDef(FieldValue(v).asString(), 0));
+    return strToFloatDef(FieldValue(v).asString(), 0);
 }
 
 } // namespace
@@ -102,6 +102,15 @@ PurchaseRequestPage::PurchaseRequestPage(Host host, bool* windowSortFlag, Search
         setObjectName(u"pnlGuMeaRequest"_s);
         hide();
     }
+}
+
+void PurchaseRequestPage::bindSettings(WindowSettings& s)
+{
+    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaAsker"_s, m_asker, u"요청인"_s);
+    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataFrom"_s, m_from);
+    s.bindWrittenDate(u"GuMaeRequest"_s, u"dtpDataTo"_s, m_to);
+    s.bindText(u"GuMaeRequest"_s, u"cbbGuMeaRequested"_s, m_requested, u"구매담당"_s);
+    s.bindComboText(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, m_completed, u"전체"_s);
 }
 
 void PurchaseRequestPage::setupColumns(int rows)
@@ -173,7 +182,7 @@ void PurchaseRequestPage::GuMeaRequestSearch(const QString& asker, const QString
             if (c == m_cols.complete)
                 g->setCheckBoxState(c, row, FieldValue(v).asBoolean());
             else if (c == m_cols.price || c == m_cols.quantity)
-                g->setCells(c, row, formatFloat(kPicture, listNumber(v)));
+                g->setNumber(c, row, listNumber(v), kPicture);
             else if (c == m_cols.date || c == m_cols.dueDate || c == m_cols.doneDate)
                 g->setCells(c, row, dateText(v, c == m_cols.doneDate));
             else if (product && (c == 2 || c == 3 || c == 4))
@@ -182,7 +191,7 @@ void PurchaseRequestPage::GuMeaRequestSearch(const QString& asker, const QString
                 g->setCells(c, row, FieldValue(v).asString());
         }
         const double amount =
-            double(listNumber(q.value(i, 6))) * double(listNumber(q.value(i, 7)));
+            listNumber(q.value(i, 6)) * listNumber(q.value(i, 7));
         g->setCells(m_cols.amount, row, formatFloat(kPicture, amount));
         setStoredRow(row, FieldValue(q.value(i, 0)).asInteger());
     }
@@ -242,7 +251,7 @@ qint64 PurchaseRequestPage::saveRow(int row, Query& q)
     q.add(exists ? m_sql.update : m_sql.insert);
     q.paramByName(u"P1"_s).setText(g->cells(m_cols.code, row));
     q.paramByName(u"P2"_s).setText(g->cells(m_cols.name, row));
-    bindNumber(q, u"P3"_s, g->cells(m_cols.quantity, row));
+    bindNumberCell(q, u"P3"_s, m_cols.quantity, row);
     bindDate(q, u"P4"_s, g->cells(m_cols.date, row));
     bindDate(q, u"P5"_s, g->cells(m_cols.dueDate, row));
     bindDate(q, u"P6"_s, g->cells(m_cols.doneDate, row));

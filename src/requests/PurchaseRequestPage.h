@@ -5,6 +5,10 @@
 
 class QRadioButton;
 
+namespace tarn {
+class WindowSettings;
+}
+
 namespace tarn::requests {
 
 // Columns of the purchase-request grid in one window.
@@ -41,6 +45,10 @@ public:
     void astgGuMaeRequestCheckBoxMouseUp(int col, int row, bool checked);
 
     void SearchGuMea(int row, int searchRow);
+
+    // The filters and periods in the window's settings file (section "GuMaeRequest"); the grid's column widths
+    // are bound by the window with its other grids.
+    void bindSettings(WindowSettings& settings);
 
     QLineEdit* askerEdit() const { return m_asker; }
     QLineEdit* requestedEdit() const { return m_requested; }

@@ -48,7 +48,8 @@ RequestPage::RequestPage(Host host, bool* windowSortFlag, SearchPanelLink link, 
     m_grid->setEditable(true);
     column->addWidget(m_grid, 1);
 
-    connect(m_grid, &StringGrid::headerClicked, this, [this](int col) { guarded([&] { sortByColumn(col); }); });
+    // Rows keep their ticks and keys through the sort; the totals row stays below them.
+    enableHeaderSort(*m_grid, *m_sortFlag);
     connect(m_grid, &StringGrid::checkBoxClicked, this, [this](int col, int, bool) {
         if (col == 0)
             emit tickCountChanged(int(tickedRows().size()));
@@ -137,16 +138,11 @@ void RequestPage::endToolbar()
 
 // --- row state -----------------------------------------------------------------------------------------------
 
-void RequestPage::syncRowState(int rows)
-{
-    m_keys.resize(std::size_t(std::max(rows, 1)), 0);
-}
-
 qint64 RequestPage::rowKey(int row) const
 {
-    if (row < 1 || std::size_t(row) >= m_keys.size() || row >= m_grid->rowCount() || m_grid->isTotalsRow(row))
+    if (!isDataRow(row))
         return 0;
-    return m_keys[std::size_t(row)];
+    return m_grid->rowKey(row).toLongLong();
 }
 
 bool RequestPage::isDataRow(int row) const
@@ -168,26 +164,23 @@ void RequestPage::resetRows(int dataRows)
     m_grid->finishEditing();
     m_grid->clear();
     m_grid->setRowCount(dataRows + 1);
-    m_keys.assign(std::size_t(dataRows + 1), 0);
 }
 
 void RequestPage::setStoredRow(int row, qint64 key)
 {
-    syncRowState(m_grid->rowCount());
     m_grid->setCells(0, row, QString::number(key));
     m_grid->setAlignment(0, row, Qt::AlignLeft);
     m_grid->addCheckBox(0, row, false);
-    m_keys[std::size_t(row)] = key;
+    m_grid->setRowKey(row, key);
 }
 
 int RequestPage::newEntryRow()
 {
     m_grid->finishEditing();
-    syncRowState(m_grid->rowCount());
     // Only a row with nothing in it is reused: a filled new row whose column 1 happens to be empty (a chip
     // without a type) must not be overwritten by the next entry.
     auto blank = [this](int r) {
-        if (m_keys[std::size_t(r)] != 0 || m_grid->getCheckBoxState(0, r))
+        if (m_grid->isStoredRow(r) || m_grid->getCheckBoxState(0, r))
             return false;
         for (int c = 1; c < m_grid->colCount(); ++c)
             if (!m_grid->cells(c, r).isEmpty())
@@ -210,9 +203,8 @@ int RequestPage::newEntryRow()
     }
     if (row < 0)
         row = m_grid->addRow();
-    syncRowState(m_grid->rowCount());
     numberRow(*m_grid, row, false);
-    m_keys[std::size_t(row)] = 0;
+    m_grid->setRowKey(row, QVariant());
     for (int c : m_extraBoxCols)
         m_grid->addCheckBox(c, row, false);
     return row;
@@ -221,89 +213,13 @@ int RequestPage::newEntryRow()
 int RequestPage::removeTickedRows()
 {
     m_grid->finishEditing();
-    syncRowState(m_grid->rowCount());
-    int removed = 0;
-    for (int r = m_grid->rowCount() - 1; r >= 1; --r) {
-        if (!isDataRow(r) || !m_grid->getCheckBoxState(0, r))
-            continue;
-        m_grid->removeRow(r);
-        m_keys.erase(m_keys.begin() + r);
-        ++removed;
-    }
-    return removed;
+    return m_grid->removeCheckedRows(0);
 }
 
 void RequestPage::setRowTick(int row, bool ticked)
 {
     if (isDataRow(row))
         m_grid->setCheckBoxState(0, row, ticked);
-}
-
-void RequestPage::sortByColumn(int col)
-{
-    StringGrid& g = *m_grid;
-    g.finishEditing();
-    *m_sortFlag = !*m_sortFlag;
-    syncRowState(g.rowCount());
-
-    // The totals row sums the rows; it stays below them whatever the order.
-    QStringList totals;
-    const int lastRow = g.rowCount() - 1;
-    const bool hasTotals = lastRow >= 1 && g.isTotalsRow(lastRow);
-    if (hasTotals) {
-        for (int c = 0; c < g.colCount(); ++c)
-            totals << g.cells(c, lastRow);
-        g.removeRow(lastRow);
-        m_keys.pop_back();
-    }
-
-    const int n = g.rowCount() - 1;
-    if (n >= 2) {
-        // Each row's state goes with its texts: a tag column follows the texts through the sort and tells
-        // where every row went.
-        QList<int> boxCols = m_extraBoxCols;
-        boxCols.prepend(0);
-        struct State
-        {
-            qint64 key;
-            std::vector<std::pair<bool, bool>> boxes;   // has box, ticked
-        };
-        std::vector<State> before(std::size_t(n + 1));
-        for (int r = 1; r <= n; ++r) {
-            State& s = before[std::size_t(r)];
-            s.key = m_keys[std::size_t(r)];
-            for (int c : boxCols)
-                s.boxes.emplace_back(g.hasCheckBox(c, r), g.getCheckBoxState(c, r));
-        }
-        const int cols = g.colCount();
-        g.setColCount(cols + 1);
-        for (int r = 1; r <= n; ++r)
-            g.setCells(cols, r, QString::number(r));
-        SortColumn(col, *m_sortFlag, g);
-        std::vector<int> from(std::size_t(n + 1));
-        for (int r = 1; r <= n; ++r)
-            from[std::size_t(r)] = g.cells(cols, r).toInt();
-        g.setColCount(cols);
-        for (int r = 1; r <= n; ++r) {
-            const State& s = before[std::size_t(from[std::size_t(r)])];
-            m_keys[std::size_t(r)] = s.key;
-            for (int i = 0; i < boxCols.size(); ++i) {
-                const auto [has, ticked] = s.boxes[std::size_t(i)];
-                if (has)
-                    g.addCheckBox(boxCols[i], r, ticked);
-                else
-                    g.removeCheckBox(boxCols[i], r);
-            }
-        }
-    }
-
-    if (hasTotals) {
-        const int row = g.addRow();
-        for (int c = 0; c < totals.size(); ++c)
-            g.setCells(c, row, totals[c]);
-        syncRowState(g.rowCount());
-        m_keys[std::size_t(row)] = 0;
-    }
 }
 
 // --- saving --------------------------------------------------------------------------------------------------
@@ -313,7 +229,6 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
                                               const std::function<qint64(int row, Query& q)>& write)
 {
     m_grid->finishEditing();
-    syncRowState(m_grid->rowCount());
     SaveResult result;
     std::vector<int> good;
     for (int r : rows) {
@@ -328,8 +243,7 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
     if (!good.empty()) {
         WaitCursor wait;
         DataModule* dm = DataModule::instance();
-        const std::vector<qint64> keysBefore = m_keys;
-        std::vector<std::pair<int, QString>> numbersBefore;
+        std::vector<std::pair<int, QString>> numbersBefore;   // rows inserted so far: their texts in column 0
         try {
             Transaction tx(dm);
             Query q(nullptr, dm);
@@ -337,15 +251,17 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
                 const qint64 inserted = write(r, q);
                 if (inserted > 0) {
                     numbersBefore.emplace_back(r, m_grid->cells(0, r));
-                    m_keys[std::size_t(r)] = inserted;
+                    m_grid->setRowKey(r, inserted);
                     m_grid->setCells(0, r, QString::number(inserted));
                 }
             }
             tx.commit();
         } catch (...) {
-            m_keys = keysBefore;
-            for (const auto& [r, text] : numbersBefore)
+            // Rolled back: the rows inserted in this run are new again.
+            for (const auto& [r, text] : numbersBefore) {
+                m_grid->setRowKey(r, QVariant());
                 m_grid->setCells(0, r, text);
+            }
             if (!result.refused.isEmpty())
                 Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + result.refused.join(u"\r\n"_s));
             throw;
@@ -417,6 +333,14 @@ void RequestPage::bindNumber(Query& q, const QString& name, const QString& cell)
         q.paramByName(name).setNull();
     else
         q.paramByName(name).setValue(text.toDouble());
+}
+
+void RequestPage::bindNumberCell(Query& q, const QString& name, int col, int row) const
+{
+    if (withoutSeparators(m_grid->cells(col, row)).trimmed().isEmpty())
+        q.paramByName(name).setNull();
+    else
+        q.paramByName(name).setValue(m_grid->number(col, row));
 }
 
 void RequestPage::bindDate(Query& q, const QString& name, const QString& cell)

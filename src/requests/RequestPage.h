@@ -126,7 +126,7 @@ protected:
     int removeTickedRows();
     void setRowTick(int row, bool ticked);
 
-    // Columns holding a check box besides column 0 (their ticks travel with their rows as well).
+    // Columns holding a check box besides column 0, given to every new row.
     void setExtraBoxColumns(QList<int> cols) { m_extraBoxCols = std::move(cols); }
 
     // --- saving ----------------------------------------------------------------------------------------------
@@ -151,6 +151,9 @@ protected:
     static std::optional<QDateTime> parseDateCell(const QString& text);
     // Binds cells: numbers as numbers (NULL when empty), dates as date-times (NULL when empty).
     static void bindNumber(Query& q, const QString& name, const QString& cell);
+    // A number cell of the grid: NULL when empty, else the exact number behind its formatted text (a loaded
+    // 2.25 shown as "2.3" is saved as 2.25), or the typed text read as a number.
+    void bindNumberCell(Query& q, const QString& name, int col, int row) const;
     static void bindDate(Query& q, const QString& name, const QString& cell);
 
     // Today as a date cell shows it.
@@ -165,8 +168,6 @@ protected:
     bool passwordConfirmed();
 
 private:
-    void sortByColumn(int col);
-    void syncRowState(int rows);
 
     Host m_host;
     bool* m_sortFlag;
@@ -175,7 +176,6 @@ private:
     StringGrid* m_grid;
     CheckToggle* m_toggle = nullptr;
     QList<int> m_extraBoxCols;
-    std::vector<qint64> m_keys;   // per grid row
 };
 
 } // namespace requests

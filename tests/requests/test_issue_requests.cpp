@@ -1,11 +1,11 @@
 // The issue-request page "자재불출요청서" of the board window against the real server: the filtered list and its totals
 // row, saving and deleting ticked rows with their change-log rows, the completion tick, Enter per column, bad
 // values, ticks after a header sort, rows from the search panel and the paste import.
+#include "LibreOffice.h"
 #include "RequestFixture.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
-#include <QProcess>
 #include <QLineEdit>
 
 using namespace tarn;
@@ -416,7 +416,7 @@ void TestIssueRequests::ticksTravelWithSortedRows()
 {
     BoardFixture f;
     seedChips(f);
-    const qint64 a = addIssue(f, {.code = "RES-0001", .quantity = 30.0});
+    const qint64 a = addIssue(f, {.code = "RES-0001", .quantity = 30.125});
     const qint64 b = addIssue(f, {.code = "CAP-0100", .quantity = 10.0});
     const qint64 c = addIssue(f, {.code = "IC-7805", .quantity = 20.0});
     Page p = openIssuePage(f);
@@ -449,6 +449,8 @@ void TestIssueRequests::ticksTravelWithSortedRows()
     QCOMPARE(logs.size(), 1);
     QVERIFY(logs[0].second.startsWith("RES-0001,"));
     QCOMPARE(issueRow(f, a)[10].toString(), QString("정렬 후"));
+    // The quantity shown as "30.13" is saved as it is stored, not as shown.
+    QCOMPARE(issueRow(f, a)[1].toDouble(), 30.125);
     QCOMPARE(issueRow(f, c)[10].toString(), QString());
 }
 
@@ -626,13 +628,10 @@ void TestIssueRequests::exportReadBack()
     click(p.w, "btnBulChulExcelSave");
     QVERIFY(QFile::exists(file));
 
-    QProcess soffice;
-    soffice.setWorkingDirectory(f.env.programDir());
-    soffice.start("soffice", {"--headless", "-env:UserInstallation=file://" + f.env.programDir() + "/lo",
-                              "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
-                              f.env.programDir(), file});
-    QVERIFY(soffice.waitForFinished(120000));
-    QFile csv(f.env.programDir() + "/불출.csv");
+    QString error;
+    const QString converted = convertWithLibreOffice(file, csvAsShownFilter(), f.env.programDir() + "/csv", &error);
+    QVERIFY2(!converted.isEmpty(), qPrintable(error));
+    QFile csv(converted);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
