@@ -1,5 +1,6 @@
 #include "app/WorkWindows.h"
 #include "board/TfPBA.h"
+#include "product/TfProducts.h"
 #include "sales/TfSales.h"
 #include "tools/TfLogging.h"
 
@@ -9,6 +10,7 @@ namespace tarn {
 void registerWorkWindows()
 {
     registerWorkWindow(QStringLiteral("PBAMaster1"), [] { return new TfPBA(); });
+    registerWorkWindow(QStringLiteral("BOM1"), [] { return new TfProducts(); });
     registerWorkWindow(QStringLiteral("SalesWork"), [] { return new TfSales(); });
     registerWorkWindow(QStringLiteral("N4"), [] { return new TfLogging(); });
 }

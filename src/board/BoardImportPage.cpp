@@ -267,25 +267,36 @@ void BoardImportPage::setProgressRange(int from, int to)
     bar->setValue(from);
 }
 
+QList<QWidget*> BoardImportPage::sheetImportControls() const
+{
+    Ui::TfPBA* u = m_window->ui();
+    return {u->btnOpenExcel, u->btnExcelOpen, u->btnExcelToDB, u->Button15, u->btnChipListInput, u->btnEachBOMInput,
+            u->Button7};
+}
+
+DataModule* BoardImportPage::startSheetImport()
+{
+    DataModule* dm = DataModule::instance();
+    dm->ensureOpen();
+    m_window->Stop_flg = false;
+    m_xl->first();
+    setProgressRange(0, m_xl->recordCount());
+    return dm;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Chip master from the sheet
 
 void BoardImportPage::ExcelPBAMasterToPBAChip()
 {
-    Ui::TfPBA* u = m_window->ui();
-    BusyControls busy({u->btnOpenExcel, u->btnExcelOpen, u->btnExcelToDB, u->Button15, u->btnChipListInput,
-                       u->btnEachBOMInput, u->Button7});
-    DataModule* dm = DataModule::instance();
-    dm->ensureOpen();
-    m_window->Stop_flg = false;
+    BusyControls busy(sheetImportControls());
+    DataModule* dm = startSheetImport();
     SheetReader& xl = *m_xl;
     Query& q = *m_window->fdqUpdate;
     ImportNumbers numbers;
     int written = 0;
     bool stopped = false;
     QString failure;
-    xl.first();
-    setProgressRange(0, xl.recordCount());
     QString code;
     QString codeWhere;
     try {
@@ -331,7 +342,7 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                 tx.commit();
                 ++written;
             }
-            showProgress(u->advProgressBar, xl.recNo() + 1, false);
+            showProgress(m_window->ui()->advProgressBar, xl.recNo() + 1, false);
             xl.next();
         }
     } catch (const Error& e) {
@@ -353,12 +364,8 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
 
 void BoardImportPage::ExcelBOMToPBABOM()
 {
-    Ui::TfPBA* u = m_window->ui();
-    BusyControls busy({u->btnOpenExcel, u->btnExcelOpen, u->btnExcelToDB, u->Button15, u->btnChipListInput,
-                       u->btnEachBOMInput, u->Button7});
-    DataModule* dm = DataModule::instance();
-    dm->ensureOpen();
-    m_window->Stop_flg = false;
+    BusyControls busy(sheetImportControls());
+    DataModule* dm = startSheetImport();
     SheetReader& xl = *m_xl;
     Query& q = *m_window->fdqUpdate;
     ImportNumbers numbers;
@@ -373,8 +380,6 @@ void BoardImportPage::ExcelBOMToPBABOM()
     QString failure;
     QString rowWhere;
     QString rowValue;
-    xl.first();
-    setProgressRange(0, xl.recordCount());
 
     const auto run = [&](const QString& statement, const QList<QPair<QString, QVariant>>& values, bool changes) {
         q.close();
@@ -452,7 +457,7 @@ void BoardImportPage::ExcelBOMToPBABOM()
                         true);
                 }
             }
-            showProgress(u->advProgressBar, std::min(xl.recNo() + 1, u->advProgressBar->maximum()), false);
+            showProgress(m_window->ui()->advProgressBar, std::min(xl.recNo() + 1, m_window->ui()->advProgressBar->maximum()), false);
             xl.next();
         }
         if (board && !stopped) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QWidget>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
 namespace tarn {
 
+class DataModule;
 class ImportNumbers;
 class Query;
 class SheetReader;
@@ -53,6 +56,10 @@ private:
     QString sheetText(int index) const;
     QString where(int index) const;
     void setProgressRange(int from, int to);
+    // The controls switched off while a sheet import runs.
+    QList<QWidget*> sheetImportControls() const;
+    // Connects, clears the stop flag, goes to the first row and sets the progress range.
+    DataModule* startSheetImport();
 
     TfPBA* m_window;
     std::unique_ptr<SheetReader> m_xl;

@@ -173,3 +173,10 @@ private:
 };
 
 } // namespace tarn
+
+namespace tarn {
+
+// The LIKE pattern "%" + text + "%" that finds `text` literally: its "%", "_" and "\" match only themselves.
+QString containsPattern(const QString& text);
+
+} // namespace tarn

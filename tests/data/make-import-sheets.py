@@ -192,6 +192,25 @@ def board_paste_rows():
     return [head, titles] + [l + [None] * (27 - len(l)) for l in lines]
 
 
+def product_paste_rows():
+    # the product BOM sheet: two multi-line cells name the products, BOM lines from line 6 on
+    head = [
+        ['제품 BOM'],
+        ['품목코드', None, 'TP-100\nTP-200'],
+        ['모 델 명', None, '온도조절기 A\n온도조절기 B'],
+        ['작성일', None, '2026-12-01'],
+        [],
+        ['No', '품목코드', '품명', '규격', '단위', None, '수량', None, None, None, '비고'],
+    ]
+    lines = [
+        [1, 'ERP-001', '나사', 'M3', 'EA', None, ('group', 1200), None, None, None, '"특" 나사'],
+        [2, 'ERP-002', '케이스', None, 'EA', None, 0.5],
+        [3, None, '조립비', None, None, None, 1],
+        [4, 'ERP-003', '라벨', None, 'EA', None, '약간', None, None, None, '두 줄\n비고'],
+    ]
+    return head + lines
+
+
 def main():
     os.chdir(os.path.dirname(os.path.abspath(__file__)))
     write_fods('paste-cells.fods', [('붙여넣기', PASTE_CELLS)])
@@ -220,6 +239,9 @@ def main():
 
     write_fods('paste-board-bom.fods', [('보드BOM', board_paste_rows())])
     paste_block('paste-board-bom.fods', 'paste-board-bom.txt')
+
+    write_fods('paste-product-bom.fods', [('제품BOM', product_paste_rows())])
+    paste_block('paste-product-bom.fods', 'paste-product-bom.txt')
 
 
 if __name__ == '__main__':

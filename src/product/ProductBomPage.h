@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QListWidget;
+class QProgressBar;
+
+namespace Ui {
+class ProductBomPage;
+}
+
+namespace tarn {
+
+class CheckToggle;
+class StringGrid;
+
+// What differs between the product window's page "BOM" and the sales window's.
+struct BomPageVariant
+{
+    // The header grid's objectName: "astgProducts" in the product window, "astgProducts2" in the sales window.
+    QString headerGridName = QStringLiteral("astgProducts");
+    // Header-click sort and the bold totals row.
+    bool sortAndBoldTotals = true;
+    // Check, delete, add, apply, export and stock overview act; without them only the cost roll-up does.
+    bool editTools = true;
+};
+
+// What the page needs from the window hosting it.
+struct BomPageHost
+{
+    QWidget* window = nullptr;
+    // The window's list: its focused entry is the product of the Enter edits and of the roll-up's reload.
+    QListWidget* list = nullptr;
+    QProgressBar* progress = nullptr;   // advanced row by row while a combined BOM loads
+    bool* sortFlag = nullptr;           // the window's one sort-direction flag
+    // Whether this page is the one showing (the totals' cost split and the header's material cost need it).
+    std::function<bool()> isShowing;
+    // "아이템추가": shows the window's search panel.
+    std::function<void()> showSearchPanel;
+};
+
+// The page "BOM" over products: the product header row, the BOM grid of the selected products with its totals,
+// and its editing. The product window hosts it on tabBOM; the sales window hosts the same class on its own page
+// "BOM" with its own variant:
+//
+//     m_bomPage = new ProductBomPage({.window = this, .list = ui->lsbProductBOM, .progress = ...,
+//                                     .sortFlag = &Grid_Sort_flg, .isShowing = [this] { ... },
+//                                     .showSearchPanel = {}},
+//                                    {.headerGridName = "astgProducts2", .sortAndBoldTotals = false,
+//                                     .editTools = false}, ui->tabBOM);
+//     ui->tabBOM->layout()->addWidget(m_bomPage);
+//     // on a list click, page "BOM" showing:
+//     readSelectedEntries(*ui->lsbProductBOM, product::CodeList, product::NameList);
+//     m_bomPage->loadSelected(product::CodeList, product::NameList);
+//
+// Every handler runs inside the window's error guard.
+class ProductBomPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProductBomPage(const BomPageHost& host, const BomPageVariant& variant, QWidget* parent = nullptr);
+    ~ProductBomPage() override;
+
+    Ui::ProductBomPage* ui() const { return m_ui.get(); }
+    StringGrid* headerGrid() const;
+    StringGrid* bomGrid() const;
+    const BomPageVariant& variant() const { return m_variant; }
+
+    // A click in the list while this page shows: the header row for the last selected product and the combined
+    // BOM of all of them. With none selected both are emptied and no statement runs.
+    void loadSelected(const QStringList& codes, const QStringList& names);
+
+    void ProductsOpen2(const QString& code, const QString& name);
+    void ProductsMultiBOMOpen(const QStringList& codes, const QStringList& names);
+    void ProductsBOMOpen(const QString& code, const QString& name);
+    // Empty header row with its headers.
+    void clearHeader();
+    // An empty numbered BOM grid of 10 rows.
+    void clearBomGrid();
+    // The page is shown again: headers and 10 rows; the texts of the first nine data rows stay.
+    void pageShown();
+
+    // --- editing ----------------------------------------------------------------------------------------------
+    void astgBOMApply(const QString& code, const QString& name, const QString& type, const QString& itemCode,
+                      double quantity, const QString& remark);
+    void btnBOMApplyClick();
+    void stgBOM2KeyPress(int col, int row);
+    void btnBOMItemDelClick();
+    void btnBOMItemAddClick();
+    void astgProductsKeyPress(int col, int row);
+    void btnJeaRyoInGunBiClick();
+    void btnBOMtoExcelClick();
+    void btnExcelStockOpenClick();
+    void btnStockExcelFileClick();
+
+    // The product of the header row; false when it shows none.
+    bool currentProduct(QString& code, QString& name) const;
+
+private:
+    bool requireCurrentProduct(QString& code, QString& name);
+    void reloadSelected();
+    void connectEvents();
+
+    BomPageHost m_host;
+    BomPageVariant m_variant;
+    std::unique_ptr<Ui::ProductBomPage> m_ui;
+    CheckToggle* m_toggle = nullptr;
+};
+
+} // namespace tarn

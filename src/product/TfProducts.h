@@ -1,0 +1,107 @@
+#pragma once
+
+#include "settings/WindowSettings.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TfProducts;
+}
+
+namespace tarn {
+
+class ItemSearchPanel;
+class ProductBomPage;
+class StringGrid;
+
+// The product window "제품 /  자재 관리프로그램 Ver1.8.1": the product list on the left, the page "BOM" over ERP
+// items (ProductBomPage), the item page (ERP items or products), the floating ERP item search panel, and the
+// request and stock pages. Statement texts live in ProductStatements, grid filling in ProductGridFill; this class
+// ties them to the controls. Every handler runs inside the error guard.
+//
+// Pages of other subsystems are hosted, not built, here: the tab pages tabIpGo (" 입고작업"), tabCulGo ("출고작업"),
+// tabGuMeaRequest ("구매의뢰서"), tabBulChulRequest ("자재불출요청서") and TabSheet3 ("BOM삽입") each hold an
+// empty vertical layout. A page class is added to its tab's layout and then plugs in through:
+//   - settings(): bind its filter boxes and its grid's column widths (one file for the whole window);
+//   - addFontGrid(): its grid follows the font-size and row-height spin edits;
+//   - searchPanel()->setPageTarget(tab, …): "적용" while the tab shows; checkedRows(), setQuantity(),
+//     uncheckAll() and showPanel() for its buttons;
+//   - listClicked(page): a click in the product list, the shared selected lists already rebuilt;
+//   - enableHeaderSort(grid, Grid_Sort_flg) for the window's one sort direction.
+class TfProducts : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Made by the menu entry "기구BOM"; a top-level window that shows itself maximised. Closing only hides it.
+    explicit TfProducts(QWidget* owner = nullptr);
+    ~TfProducts() override;
+
+    Ui::TfProducts* ui() const { return m_ui.get(); }
+    ProductBomPage* bomPage() const { return m_bomPage; }
+    ItemSearchPanel* searchPanel() const { return m_search; }
+    WindowSettings& settings() { return m_settings; }
+    void addFontGrid(StringGrid* grid);
+
+    // --- product list ------------------------------------------------------------------------------------------
+    void BOMListOpen(const QString& filter, const QString& orderColumn);
+    void lsbProductBOMClick();
+    void edtBOMSearchKeyPress();
+    void btnBOMRefreshClick();
+    void btnProductsOrderByClick();
+    void btnBOMDelClick();
+
+    // --- item page ----------------------------------------------------------------------------------------------
+    void SearchItem(const QString& codeOrName, const QString& spec, const QString& location);
+    void ProductsSearch(const QString& text);
+    void astgAllItemKeyPress(int col, int row);
+    void InsertNewQProducts();
+    void btnItemListExcelSaveClick();
+
+    // --- search panel ---------------------------------------------------------------------------------------------
+    void Search2(const QString& text);
+
+    // --- settings file ---------------------------------------------------------------------------------------------
+    void UserInIOpen(const QString& path);
+    void UserInIMaker(const QString& path);
+    void aseFontSizeChange();
+    void aseRowHeightChange();
+
+    // --- window ------------------------------------------------------------------------------------------------
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void PageControl1Change();
+    void btnManualClick();
+
+    // The window's one sort direction, shared by every sorting grid.
+    bool Grid_Sort_flg = false;
+
+signals:
+    // A click in the product list; product::CodeList/NameList hold the selection. `page` is the page showing.
+    void listClicked(QWidget* page);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupSearchPanel();
+    void setupSettings();
+    void connectEvents();
+    QString listOrderColumn() const;
+
+    std::unique_ptr<Ui::TfProducts> m_ui;
+    ProductBomPage* m_bomPage = nullptr;
+    ItemSearchPanel* m_search = nullptr;
+    WindowSettings m_settings;
+    QList<StringGrid*> m_fontGrids;
+    bool m_orderByName = false;
+};
+
+} // namespace tarn
