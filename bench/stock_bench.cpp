@@ -47,9 +47,18 @@ void run(QSqlDatabase& db, const QString& sql)
         qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
 }
 
-QString itemCode(int i) { return u"ITEM-%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
-QString productCode(int i) { return u"PRD-%1"_s.arg(i, 3, 10, QLatin1Char('0')); }
-QString productName(int i) { return u"완제품 %1"_s.arg(i, 3, 10, QLatin1Char('0')); }
+QString itemCode(int i)
+{
+    return u"ITEM-%1"_s.arg(i, 5, 10, QLatin1Char('0'));
+}
+QString productCode(int i)
+{
+    return u"PRD-%1"_s.arg(i, 3, 10, QLatin1Char('0'));
+}
+QString productName(int i)
+{
+    return u"완제품 %1"_s.arg(i, 3, 10, QLatin1Char('0'));
+}
 
 void generate(QSqlDatabase& db)
 {
@@ -63,8 +72,8 @@ void generate(QSqlDatabase& db)
                       .arg(100 + i % 900)
                       .arg(1000 + i % 5000)
                       .arg(i % 40);
-    run(db, u"INSERT INTO ECOUNTItem (PROD_CD,PROD_DES,SIZE_DES,CONT2,UNIT,IN_PRICE,BAL_QTY,CHANGGO) VALUES "_s
-                + values.join(u','));
+    run(db, u"INSERT INTO ECOUNTItem (PROD_CD,PROD_DES,SIZE_DES,CONT2,UNIT,IN_PRICE,BAL_QTY,CHANGGO) VALUES "_s +
+                values.join(u','));
     values.clear();
     for (int p = 0; p < kProducts; ++p)
         values << u"('완제품','%1','%2')"_s.arg(productCode(p), productName(p));
@@ -72,8 +81,8 @@ void generate(QSqlDatabase& db)
     values.clear();
     for (int p = 0; p < kProducts; ++p)
         for (int k = 0; k < kLinesPerProduct; ++k)
-            values << u"('%1','%2','부품','%3',%4)"_s.arg(productCode(p), productName(p),
-                                                        itemCode(p * kLinesPerProduct * 7 + k * 7))
+            values << u"('%1','%2','부품','%3',%4)"_s
+                          .arg(productCode(p), productName(p), itemCode(p * kLinesPerProduct * 7 + k * 7))
                           .arg(1 + (p + k) % 4);
     run(db, u"INSERT INTO ProductBOM (bomCode,bomName,bomType,bomItemCode,bomQtn) VALUES "_s + values.join(u','));
     run(db, u"COMMIT"_s);
@@ -90,7 +99,7 @@ double timeIt(const std::function<void()>& f)
     QElapsedTimer t;
     t.start();
     f();
-    QCoreApplication::processEvents();   // shown: pending grid updates sent before the clock stops
+    QCoreApplication::processEvents(); // shown: pending grid updates sent before the clock stops
     return double(t.nsecsElapsed()) / 1e6;
 }
 
@@ -178,18 +187,9 @@ int main(int argc, char* argv[])
         sets.push_back(timeIt([&] { page->btnSetQtnClick(); }));
     std::printf("set entry on %d rows:                   %7.1f ms  (goal < 30)\n", rows, median(sets));
 
-    // 3. "체크적용" of every row; the rows are booked again before each run
-    std::vector<double> apply;
-    for (int i = 0; i < 5; ++i) {
-        page->btnSetQtnClick();
-        dialogs.shown.clear();
-        apply.push_back(timeIt([&] { page->btnCheckApplyClick(); }));
-        if (!dialogs.shown.isEmpty())
-            qFatal("unexpected message: %s", qPrintable(dialogs.shown.first()));
-    }
-
-    // 4. the same statements through a plain client: one transaction per row with the locked read, the update and
-    //    the change-log insert
+    // 3. "체크적용" of every row, and the same statements through a plain client (one transaction per row with the
+    //    locked read, the update and the change-log insert), taken in turns so that a busy machine weighs on both
+    //    alike
     QSqlDatabase plain = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"bench-plain"_s);
     plain.setUserName(u"root"_s);
     plain.setDatabaseName(schemaName);
@@ -209,9 +209,8 @@ int main(int argc, char* argv[])
     update.prepare(u"Update ECOUNTItem Set BAL_QTY = ?\r\n Where PROD_CD = ? \r\n"_s);
     log.prepare(u"Insert into Logging (logUserID,logQuery,logValue, logDatetime,logExtIPadd,logIntIPadd, logRemark) "
                 "values(?,?,?,?,?,?,?) "_s);
-    std::vector<double> plainTimes;
-    for (int i = 0; i < 5; ++i) {
-        plainTimes.push_back(timeIt([&] {
+    auto plainRun = [&] {
+        return timeIt([&] {
             for (int k = 0; k < rows; ++k) {
                 if (!plain.transaction())
                     qFatal("begin: %s", qPrintable(plain.lastError().text()));
@@ -233,11 +232,22 @@ int main(int argc, char* argv[])
                 if (!plain.commit())
                     qFatal("commit: %s", qPrintable(plain.lastError().text()));
             }
-        }));
+        });
+    };
+    std::vector<double> apply, plainTimes;
+    for (int i = 0; i < kRuns; ++i) {
+        // the plain client has moved the stock since: the worksheet is loaded and booked afresh
+        page->IpChulGoMultiBOMOpen(codes, names);
+        page->btnSetQtnClick();
+        dialogs.shown.clear();
+        apply.push_back(timeIt([&] { page->btnCheckApplyClick(); }));
+        if (!dialogs.shown.isEmpty())
+            qFatal("unexpected message: %s", qPrintable(dialogs.shown.first().left(300)));
+        plainTimes.push_back(plainRun());
     }
     std::printf("체크적용 of %d rows:                     %7.1f ms  (goal < 1000)\n", rows, median(apply));
-    std::printf("  same statements, plain QSqlQuery:      %7.1f ms  -> ratio %.2f  (goal <= 1.3)\n",
-                median(plainTimes), median(apply) / median(plainTimes));
+    std::printf("  same statements, plain QSqlQuery:      %7.1f ms  -> ratio %.2f  (goal <= 1.3)\n", median(plainTimes),
+                median(apply) / median(plainTimes));
 
     Dialogs::setHandler(nullptr);
     return 0;

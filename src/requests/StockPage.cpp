@@ -13,7 +13,6 @@
 #include "requests/GridExport.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +50,15 @@ void putText(StringGrid& g, int col, int row, const QString& text, double value)
 {
     g.setCells(col, row, text);
     g.stringModel()->setCellValue(col, row, value);
+}
+
+// A list of rows for a message box: the first ones and how many more, so that a long worksheet still fits.
+QString rowList(const QStringList& lines)
+{
+    constexpr int kShown = 20;
+    if (lines.size() <= kShown)
+        return lines.join(u"\r\n"_s);
+    return lines.mid(0, kShown).join(u"\r\n"_s) + u"\r\n… 외 "_s + QString::number(lines.size() - kShown) + u"개 행"_s;
 }
 
 bool differs(double a, double b)
@@ -364,7 +372,7 @@ void StockPage::btnSetQtnClick()
         showBooking(r, booked);
     }
     if (!refused.isEmpty())
-        Dialogs::message(window(), u"세트수량을 넣지 않은 행이 있습니다.\r\n"_s + refused.join(u"\r\n"_s));
+        Dialogs::message(window(), u"세트수량을 넣지 않은 행이 있습니다.\r\n"_s + rowList(refused));
 }
 
 void StockPage::btnQtnClearClick()
@@ -481,9 +489,9 @@ void StockPage::btnCheckApplyClick()
         if (!changed.isEmpty())
             Dialogs::message(window(), u"다른 곳에서 재고가 바뀐 항목이 있습니다. 저장된 재고에 이번 수량을 더해 "
                                        u"저장했습니다.\r\n"_s +
-                                           changed.join(u"\r\n"_s));
+                                           rowList(changed));
         if (!refused.isEmpty())
-            Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + refused.join(u"\r\n"_s));
+            Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + rowList(refused));
     };
 
     WaitCursor wait;
@@ -510,8 +518,6 @@ void StockPage::btnCheckApplyClick()
             changed << name + u": 화면의 현재고 "_s + formatFloat(kSavedPicture, shown.value_or(0)) +
                            u", 저장된 재고 "_s + formatFloat(kSavedPicture, stored) + u" → "_s +
                            formatFloat(kSavedPicture, written);
-        // Let the window breathe between rows of a long worksheet.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     tell();
 }
