@@ -23,11 +23,16 @@
 #include "product/ProductStatements.h"
 #include "product/SelectedProducts.h"
 #include "requests/GridExport.h"
+#include "requests/IssueRequestPage.h"
+#include "requests/PurchaseRequestPage.h"
+#include "requests/RequirementLoads.h"
+#include "requests/StockPage.h"
 
 #include "ui_ProductBomPage.h"
 #include "ui_TfProducts.h"
 
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -83,7 +88,9 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
     useProgressLevelColours(u->advProgressBar);
 
     setupSearchPanel();
-    m_fontGrids = {m_bomPage->headerGrid(), m_bomPage->bomGrid()};
+    setupRequestPages();
+    m_fontGrids = {m_issuePage->grid(),    m_bomPage->headerGrid(), m_bomPage->bomGrid(),
+                   m_stockInPage->grid(),  m_stockOutPage->grid(),  m_purchasePage->grid()};
     setupSettings();
 
     u->lsbProductBOM->installEventFilter(this);
@@ -136,6 +143,47 @@ void TfProducts::setupSearchPanel()
     m_search->addDragArea(u->astgAllItem->viewport());
     u->astgSearch->setColCount(15);
     enableHeaderSort(*u->astgSearch, Grid_Sort_flg);
+}
+
+void TfProducts::setupRequestPages()
+{
+    Ui::TfProducts* u = m_ui.get();
+    requests::SearchPanelLink link;
+    link.grid = u->astgSearch;
+    link.setQuantity = u->edtSearchSetQtn;
+    link.searchText = u->edtSearchItem;
+    // The request pages' "추가" starts from a panel with nothing ticked, so that earlier ticks are not taken again.
+    link.open = [this] {
+        m_search->showPanel();
+        m_search->uncheckAll();
+    };
+    link.openWithText = [this](const QString& text) {
+        DataModule::instance()->fdqSearch->close();
+        m_search->showPanel();
+        m_ui->edtSearchItem->setText(text);
+    };
+    link.hide = [this] { m_ui->pnlSearch->hide(); };
+
+    using requests::Host;
+    using requests::Movement;
+    m_stockInPage = new requests::StockPage(Host::Product, Movement::In, &Grid_Sort_flg, link, u->tabIpGo);
+    u->layouttabIpGo->addWidget(m_stockInPage);
+    m_stockOutPage = new requests::StockPage(Host::Product, Movement::Out, &Grid_Sort_flg, link, u->tabCulGo);
+    u->layouttabCulGo->addWidget(m_stockOutPage);
+    m_purchasePage = new requests::PurchaseRequestPage(Host::Product, &Grid_Sort_flg, link, u->tabGuMeaRequest);
+    u->layouttabGuMeaRequest->addWidget(m_purchasePage);
+    m_issuePage = new requests::IssueRequestPage(Host::Product, &Grid_Sort_flg, link, nullptr, nullptr,
+                                                 u->tabBulChulRequest);
+    u->layouttabBulChulRequest->addWidget(m_issuePage);
+    m_stockInPage->setProgressBar(u->advProgressBar);
+    m_stockOutPage->setProgressBar(u->advProgressBar);
+
+    m_search->setPageTarget(u->tabIpGo, [this] { m_stockInPage->applySearchRows(); });
+    m_search->setPageTarget(u->tabCulGo, [this] { m_stockOutPage->applySearchRows(); });
+    m_search->setPageTarget(u->tabGuMeaRequest, [this] { m_purchasePage->applySearchRows(); });
+    m_search->setPageTarget(u->tabBulChulRequest, [this] { m_issuePage->applySearchRows(); });
+    // The panel floats over the pages added under it.
+    u->pnlSearch->raise();
 }
 
 void TfProducts::connectEvents()
@@ -256,8 +304,18 @@ void TfProducts::FormResize()
 
 void TfProducts::PageControl1Change()
 {
-    if (m_ui->PageControl1->currentWidget() == m_ui->tabBOM)
+    Ui::TfProducts* u = m_ui.get();
+    QWidget* page = u->PageControl1->currentWidget();
+    if (page == u->tabBOM)
         m_bomPage->pageShown();
+    else if (page == u->tabIpGo)
+        m_stockInPage->pageShown();
+    else if (page == u->tabCulGo)
+        m_stockOutPage->pageShown();
+    else if (page == u->tabGuMeaRequest)
+        m_purchasePage->pageShown();
+    else if (page == u->tabBulChulRequest)
+        m_issuePage->pageShown();
 }
 
 void TfProducts::btnManualClick()
@@ -327,9 +385,16 @@ void TfProducts::btnProductsOrderByClick()
 void TfProducts::lsbProductBOMClick()
 {
     readSelectedEntries(*m_ui->lsbProductBOM, product::CodeList, product::NameList);
-    QWidget* page = m_ui->PageControl1->currentWidget();
-    if (page == m_ui->tabBOM)
+    Ui::TfProducts* u = m_ui.get();
+    QWidget* page = u->PageControl1->currentWidget();
+    if (page == u->tabBOM)
         m_bomPage->loadSelected(product::CodeList, product::NameList);
+    else if (page == u->tabIpGo)
+        m_stockInPage->IpChulGoMultiBOMOpen(product::CodeList, product::NameList);
+    else if (page == u->tabCulGo)
+        m_stockOutPage->IpChulGoMultiBOMOpen(product::CodeList, product::NameList);
+    else if ((page == u->tabGuMeaRequest || page == u->tabBulChulRequest) && m_search->isShown())
+        requests::BOMMultiOpen_Search(*u->astgSearch, product::CodeList, product::NameList);
     emit listClicked(page);
 }
 
@@ -489,18 +554,31 @@ void TfProducts::setupSettings()
     Ui::TfProducts* u = m_ui.get();
     WindowSettings& s = m_settings;
     s.bindPanelWidth(u"ItemList"_s, u"Splitter1"_s, u->Splitter1, 250);
+    m_purchasePage->bindSettings(s);
+    m_issuePage->bindSettings(s);
     s.bindSpinText(u"Font"_s, u"aseFontSize"_s, u->aseFontSize, 7);
     s.bindSpinText(u"Font"_s, u"aseRowHeight"_s, u->aseRowHeight, 19);
     s.bindText(u"ExcelPath"_s, u"edtStockExcelPath"_s, m_bomPage->ui()->edtStockExcelPath, QString());
     s.bindColumnWidths(u"astgProducts"_s, m_bomPage->headerGrid());
     s.bindColumnWidths(u"stgBOM2"_s, m_bomPage->bomGrid());
     s.bindColumnWidths(u"astgSearch"_s, u->astgSearch);
+    s.bindColumnWidths(u"astgIpGo"_s, m_stockInPage->grid());
+    s.bindColumnWidths(u"astgChulGo"_s, m_stockOutPage->grid());
+    s.bindColumnWidths(u"astgGuMaeRequest"_s, m_purchasePage->grid());
+    s.bindColumnWidths(u"astgBulChulRequest"_s, m_issuePage->grid());
     s.bindColumnWidths(u"astgAllItem"_s, u->astgAllItem);
 }
 
 void TfProducts::UserInIOpen(const QString& path)
 {
     m_settings.read(path);
+
+    // The request periods always start as the last 30 days, whatever the file holds.
+    const QDate today = QDate::currentDate();
+    for (QDateEdit* from : {m_purchasePage->fromPicker(), m_issuePage->fromPicker()})
+        from->setDate(today.addDays(-30));
+    for (QDateEdit* to : {m_purchasePage->toPicker(), m_issuePage->toPicker()})
+        to->setDate(today);
 }
 
 void TfProducts::UserInIMaker(const QString& path)

@@ -17,14 +17,21 @@ class ItemSearchPanel;
 class ProductBomPage;
 class StringGrid;
 
+namespace requests {
+class IssueRequestPage;
+class PurchaseRequestPage;
+class StockPage;
+} // namespace requests
+
 // The product window "제품 /  자재 관리프로그램 Ver1.8.1": the product list on the left, the page "BOM" over ERP
 // items (ProductBomPage), the item page (ERP items or products), the floating ERP item search panel, and the
 // request and stock pages. Statement texts live in ProductStatements, grid filling in ProductGridFill; this class
 // ties them to the controls. Every handler runs inside the error guard.
 //
-// Pages of other subsystems are hosted, not built, here: the tab pages tabIpGo (" 입고작업"), tabCulGo ("출고작업"),
-// tabGuMeaRequest ("구매의뢰서"), tabBulChulRequest ("자재불출요청서") and TabSheet3 ("BOM삽입") each hold an
-// empty vertical layout. A page class is added to its tab's layout and then plugs in through:
+// The request and stock pages (requests::IssueRequestPage, PurchaseRequestPage and the two StockPages, product
+// variant) sit in the tabs tabBulChulRequest ("자재불출요청서"), tabGuMeaRequest ("구매의뢰서"), tabIpGo (" 입고작업")
+// and tabCulGo ("출고작업"); the window only hosts them and dispatches list clicks, page changes and the search
+// panel's "적용" to them. Further pages of other subsystems plug in through:
 //   - settings(): bind its filter boxes and its grid's column widths (one file for the whole window);
 //   - addFontGrid(): its grid follows the font-size and row-height spin edits;
 //   - searchPanel()->setPageTarget(tab, …): "적용" while the tab shows; checkedRows(), setQuantity(),
@@ -45,6 +52,12 @@ public:
     ItemSearchPanel* searchPanel() const { return m_search; }
     WindowSettings& settings() { return m_settings; }
     void addFontGrid(StringGrid* grid);
+
+    // The request and stock pages this window hosts (classes of the requests subsystem, product variant).
+    requests::IssueRequestPage* issuePage() const { return m_issuePage; }
+    requests::PurchaseRequestPage* purchasePage() const { return m_purchasePage; }
+    requests::StockPage* stockInPage() const { return m_stockInPage; }
+    requests::StockPage* stockOutPage() const { return m_stockOutPage; }
 
     // --- product list ------------------------------------------------------------------------------------------
     void BOMListOpen(const QString& filter, const QString& orderColumn);
@@ -92,6 +105,7 @@ protected:
 
 private:
     void setupSearchPanel();
+    void setupRequestPages();
     void setupSettings();
     void connectEvents();
     QString listOrderColumn() const;
@@ -99,6 +113,10 @@ private:
     std::unique_ptr<Ui::TfProducts> m_ui;
     ProductBomPage* m_bomPage = nullptr;
     ItemSearchPanel* m_search = nullptr;
+    requests::IssueRequestPage* m_issuePage = nullptr;
+    requests::PurchaseRequestPage* m_purchasePage = nullptr;
+    requests::StockPage* m_stockInPage = nullptr;
+    requests::StockPage* m_stockOutPage = nullptr;
     WindowSettings m_settings;
     QList<StringGrid*> m_fontGrids;
     bool m_orderByName = false;
