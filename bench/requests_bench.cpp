@@ -9,6 +9,8 @@
 //   purchase request search (product variant) returning ~2,000 rows goal < 200 ms and <= 2 x plain
 //   saving 500 ticked rows with their Logging rows, and the refresh   goal < 1 s and <= 1.3 x plain
 //   requirement load of 50 selected boards into the search panel     goal < 300 ms and <= 2 x plain
+//   requirement load of 50 selected products (200 products of 25 BOM lines over the ERP items) into the product
+//   window's search panel: the products, then their summed materials goal < 300 ms and <= 2 x plain
 //   paste import of 2,000 lines into the issue page, saved           goal < 3 s; parsing alone < 20 ms
 #include "app/Session.h"
 #include "board/SelectedBoards.h"
@@ -55,6 +57,8 @@ constexpr int kChips = 20000;
 constexpr int kItems = 20000;
 constexpr int kBoards = 200;
 constexpr int kLinesPerBoard = 50;
+constexpr int kProducts = 200;
+constexpr int kLinesPerProduct = 25;
 constexpr int kRequests = 50000;
 constexpr int kRecent = 2000;   // within the last 30 days
 constexpr int kRuns = 7;
@@ -134,6 +138,15 @@ void generate(QSqlDatabase& db)
                    const int board = n / kLinesPerBoard;
                    const int part = int((quint64(board) * 7919 + quint64(n % kLinesPerBoard) * 397) % kChips);
                    return u"('PBA-%1','보드 %1','SMD','%2',%3,'R1','')"_s.arg(board).arg(chipCode(part)).arg(1 + rng.bounded(20));
+               });
+    insertRows(db, u"INSERT INTO Products (proType,proCode,proName,proSpec,proBOMflg) VALUES "_s, kProducts,
+               [&](int i) { return u"('완제품','PRD-%1','제품 %1','SPEC',1)"_s.arg(i); });
+    insertRows(db, u"INSERT INTO ProductBOM (bomCode,bomName,bomType,bomItemCode,bomQtn,bomRemark) VALUES "_s,
+               kProducts * kLinesPerProduct, [&](int n) {
+                   const int product = n / kLinesPerProduct;
+                   const int item = int((quint64(product) * 6007 + quint64(n % kLinesPerProduct) * 211) % kItems);
+                   return u"('PRD-%1','제품 %1','부품','%2',%3,'')"_s.arg(product).arg(itemCode(item)).arg(
+                       0.5 + rng.bounded(8));
                });
     insertRows(db, u"INSERT INTO PBAProducts (pbaType,pbaCode,pbaName) VALUES "_s, kBoards,
                [&](int i) { return u"('PBA','PBA-%1','보드 %1')"_s.arg(i); });
@@ -253,7 +266,7 @@ int main(int argc, char* argv[])
         generate(admin);
         std::printf("data set: %d chips, %d ERP items, %d requests of each kind generated in %lld ms\n", kChips,
                     kItems, kRequests, t.elapsed());
-        run(admin, u"ANALYZE TABLE ChipBulChul, ItemRequest, PBAChip, ECOUNTItem, PBABOM"_s);
+        run(admin, u"ANALYZE TABLE ChipBulChul, ItemRequest, PBAChip, ECOUNTItem, PBABOM, Products, ProductBOM"_s);
     }
 
     DatabaseSettings settings;
@@ -366,6 +379,30 @@ int main(int argc, char* argv[])
     });
     std::printf("requirement load, 50 boards, %d parts: %7.1f ms  plain %6.1f ms ratio %.2f  (goal < 300, <= 2)\n",
                 u->astgSearch->rowCount() - 1, loadMs, loadPlain, loadMs / loadPlain);
+
+    // 4b. requirement load of 50 products into the product window's search panel (what its list click runs)
+    {
+        QStringList codes, names;
+        for (int k = 0; k < 50; ++k) {
+            codes << u"PRD-%1"_s.arg(k * 4);
+            names << u"제품 %1"_s.arg(k * 4);
+        }
+        StringGrid productSearch;
+        const double productMs = medianOf([&] { requests::BOMMultiOpen_Search(productSearch, codes, names); });
+        auto lists = [&](const QString& name) {
+            const int k = name.mid(1).toInt() - 1;
+            return QVariant(name.startsWith(u'N') ? codes.at(k) : names.at(k));
+        };
+        int plainItems = 0;
+        const double productPlain = medianOf([&] {
+            plainRows = plainRead(plain, requests::productsOfListStatement(50), lists);
+            plainItems = plainRead(plain, requests::productMaterialsStatement(50), lists);
+        });
+        std::printf("requirement load, 50 products, %d rows (%d + %d plain): %7.1f ms  plain %6.1f ms ratio %.2f  "
+                    "(goal < 300, <= 2)\n",
+                    productSearch.rowCount() - 1, plainRows, plainItems, productMs, productPlain,
+                    productMs / productPlain);
+    }
 
     // 5. paste import of 2,000 lines
     QString block = u"No\tPart Number\tQTY\n"_s;

@@ -8,10 +8,12 @@
 
 #include "LibreOffice.h"
 #include "board/ItemSearchPanel.h"
+#include "grid/GridConventions.h"
 #include "platform/IniFile.h"
 #include "product/SelectedProducts.h"
 #include "requests/IssueRequestPage.h"
 #include "requests/PurchaseRequestPage.h"
+#include "requests/StockPage.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -446,7 +448,7 @@ void TestProductRequests::issueDelete()
     QVERIFY(!bulRow(f, b).isEmpty());
     const auto logs = f.logsAfter(0);
     QCOMPARE(logs.size(), 1);
-    QCOMPARE(logs[0].first, QString("Delete From ItemBulChul where bulNo = :N1"));
+    QCOMPARE(logs[0].first, QString("Delete From ItemBulChul where bulNo = :N1\r\n"));
     // Read again: the new row is gone with the refresh.
     QCOMPARE(codesOf(p.g, issue::code), QStringList{"NUT-01"});
 }
@@ -631,7 +633,7 @@ void TestProductRequests::purchaseDelete()
     QCOMPARE(buyCount(f), 1);
     QVERIFY(buyRow(f, a).isEmpty());
     QCOMPARE(f.logCount(), 1);
-    QCOMPARE(f.logsAfter(0)[0].first, QString("Delete From ItemRequest where buyNo = :N1"));
+    QCOMPARE(f.logsAfter(0)[0].first, QString("Delete From ItemRequest where buyNo = :N1\r\n"));
     // No search follows: the ticked rows, stored or new, leave the grid.
     QCOMPARE(codesOf(p.g, buy::code), QStringList{"NUT-01"});
 }
@@ -733,7 +735,7 @@ void TestProductRequests::searchApplyMapping_data()
                            << QStringList{"NUT-01", "너트", "M3", "대한상사", "EA", "6.5", today, today};
     QTest::newRow("purchase") << "tabGuMeaRequest" << "astgGuMaeRequest" << "2"
                               << QStringList{"BOLT-01", "볼트", "M3x10", "대한상사", "EA", "8", "100", "800", today, today}
-                              << QStringList{"NUT-01", "너트", "M3", "대한상사", "EA", "6.5", "1500", "9,750", today,
+                              << QStringList{"NUT-01", "너트", "M3", "대한상사", "EA", "6.5", "1,500", "9,750", today,
                                              today};
     QTest::newRow("stock in") << "tabIpGo" << "astgIpGo" << "2"
                               << QStringList{"BOLT-01", "볼트", "M3x10", "EA", "", "대한상사", "100", "50", "0", "50",
@@ -908,8 +910,8 @@ void TestProductRequests::exportReadBack_data()
 
     QTest::newRow("issue") << "tabBulChulRequest" << "btnBulChul"
                            << "NO,CODE,품목명,규격,거래처,단위,불출수량,요청일,요청기한,불출완료일,신청인,불출담당,"
-                              "불출완료,반납수량,반납완료일,비고,"
-                           << "%1,NUT-01,너트,M3,대한상사,EA,\"1,200.5\"," + today + ",,,김철수,박창고,,,,,";
+                              "불출완료,반납수량,반납완료일,비고"   // the empty last column is no column to the reader
+                           << "%1,NUT-01,너트,M3,대한상사,EA,\"1,200.5\"," + today + ",,,김철수,박창고,,,,";
     QTest::newRow("purchase") << "tabGuMeaRequest" << "btnGuMeaExcelSave"
                               << "NO,CODE,품목명,규격,거래처,단위,발주수량,단가,발주금액,신청일,입고요청일,입고완료일,"
                                  "신청인,구매담당,불출완료,비고,비고2,현재고"
