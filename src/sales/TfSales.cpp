@@ -177,6 +177,9 @@ void TfSales::setupChart()
     chart->setTitle(QString());
     auto* x = new QValueAxis(chart);
     auto* y = new QValueAxis(chart);
+    // Quantities and won are whole numbers; the margin rate reads well enough without decimals on the axis.
+    x->setLabelFormat(u"%.0f"_s);
+    y->setLabelFormat(u"%.0f"_s);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     const QStringList titles = {u"단계가격"_s, u"Poly가격"_s, u"마진(원)"_s, u"마진(%)"_s};
@@ -826,9 +829,13 @@ void TfSales::rescaleChart()
     const auto horizontal = chart->axes(Qt::Horizontal);
     const auto vertical = chart->axes(Qt::Vertical);
     if (!horizontal.isEmpty())
-        horizontal.first()->setRange(minX, maxX);
-    if (!vertical.isEmpty())
+        horizontal.first()->setRange(std::min(minX, 0.0), maxX);   // quantities from 0, not from the first tier
+    if (!vertical.isEmpty()) {
         vertical.first()->setRange(minY - padY, maxY + padY);
+        // Round tick values (31,000, 33,000 …) instead of fractions of the data's span.
+        if (auto* axis = qobject_cast<QValueAxis*>(vertical.first()))
+            axis->applyNiceNumbers();
+    }
 }
 
 void TfSales::StepPrice()
