@@ -2,10 +2,12 @@
 """Writes scripts/demo-data.sql: a small, deterministic demo company (Korean names throughout).
 
 About 300 chips, 20 boards with BOMs, the ERP item mirror from the stand-in's demo items, 10 products with
-BOMs over those items, a few issue and purchase requests and price rows. Run it again after changing it;
+BOMs over those items, a few issue and purchase requests, price rows, and 25 sellable models with full price
+sheets (ten quantity tiers and customer prices each). Run it again after changing it;
 ./run loads the output into an empty embedded database.
 """
 import json
+import math
 import random
 from pathlib import Path
 
@@ -153,8 +155,60 @@ insert("ItemMOQPrice", ["proCode", "proName", "MOQ", "PriceWon", "ImsiPriceWon",
 insert("ItemCustomerPrice", ["proCode", "proName", "Customer", "cusPrice1", "cusPrice2", "Date", "Remark"],
        [[p[0], p[1], rnd.choice(["한빛전자", "대성산업", "미래테크"]), f"{round(p[5] * 0.9)}/100EA",
          f"{round(p[5] * 0.85)}/1000EA", "2026-10-01 00:00:00", ""] for p in prices[:3]])
+# --- sellable models with full price sheets (the sales window lists "QW" codes first) -------------------------
+# Their own random sequence, so that additions above do not change these prices.
+srnd = random.Random(20261214)
+tier_qty = [1, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000]
+customers = ["한빛전자", "대성산업", "미래테크", "세종시스템", "동해무역", "누리홈", "청운건설", "한결유통"]
+models = [("QW", f"스마트 도어락 {line}") for line in ("QW-100", "QW-150", "QW-200", "QW-250", "QW-300", "QW-350")]
+models += [("QW", f"무선 도어벨 {line}") for line in ("QW-D10", "QW-D20", "QW-D30")]
+models += [("QW", f"월패드 {line}") for line in ("QW-W7", "QW-W10", "QW-W12")]
+models += [("QW", f"출입통제기 {line}") for line in ("QW-A1", "QW-A2", "QW-A3", "QW-A5")]
+models += [("QS", f"방범 센서 {line}") for line in ("QS-M1", "QS-M2", "QS-W1", "QS-G1", "QS-T1", "QS-T2")]
+models += [("QS", f"보안 카메라 {line}") for line in ("QS-C2", "QS-C4", "QS-C8")]
+sale_prices, sale_moq, sale_customers, sale_products, sale_bom = [], [], [], [], []
+for i, (family, name) in enumerate(models, 1):
+    code = f"{family}{1000 + i * 10}"
+    material = srnd.choice([18000, 24000, 31000, 42000, 56000, 73000])
+    labour = srnd.choice([3000, 4500, 6000, 8000])
+    cost = round((material + labour) * 1.1)
+    standard = round(cost * srnd.uniform(1.7, 2.1), -3)
+    minimum = round(standard * 0.82, -3)
+    sale_prices.append([code, name, material, labour, cost, standard, minimum, math.ceil(standard / 1100),
+                        math.ceil(minimum / 1100), srnd.choice(["", "", "신제품", "단가 협의 가능"])])
+    # Quantity prices falling from the standard price towards 1.2 × cost; the final price a little lower past 100.
+    floor = cost * srnd.uniform(1.15, 1.3)
+    for k, qty in enumerate(tier_qty):
+        target = round(floor + (standard - floor) / (1 + k * k * 0.18), -2)
+        final = target if k < 3 else round(target * 0.98, -2)
+        sale_moq.append([code, name, qty, final, target, math.ceil(final / 1100),
+                         "대량 할인" if qty >= 5000 else ""])
+    for c, who in enumerate(srnd.sample(customers, srnd.randint(2, 4))):
+        base = srnd.choice([100, 500, 1000])
+        sale_customers.append([code, name, who,
+                               f"{round(standard * 0.95, -2):,.0f}/ MOQ {base}개 이상",
+                               f"{round(standard * 0.9, -2):,.0f}/ MOQ {base * 5}개 이상",
+                               f"{round(standard * 0.86, -2):,.0f}/ 연간 {base * 20}개",
+                               f"2026-1{c % 3}-0{c + 1} 09:30:00", srnd.choice(["", "연간계약", "현금 결제"])])
+    if i <= 4:
+        # The first models are products too, so the sales window's page "BOM" has something to show.
+        sale_products.append(["완제품", code, name, name.split()[-1], 1, srnd.randint(0, 20), srnd.randint(5, 60),
+                              "", "완제품창고", material, labour, standard, ""])
+        parts = srnd.sample(by_type["0"], 5) + srnd.sample(by_type["2"], 2) + srnd.sample(by_type["4"], 2)
+        for p in parts:
+            sale_bom.append([code, name, p["PROD_TYPE"], p["PROD_CD"], srnd.choice([1, 1, 2, 3, 0.5]), ""])
+insert("ItemPrice", ["ItemCode", "ItemName", "ItemJaeRyoBi", "ItemInGunBi", "ItemWonGa", "ItemPyoJunPanGa",
+                     "ItemMinPanGa", "ItemDollarPanGa", "ItemDollarAgent", "ItemPriceRemark"], sale_prices)
+insert("ItemMOQPrice", ["proCode", "proName", "MOQ", "PriceWon", "ImsiPriceWon", "PriceDollar", "Remark"], sale_moq)
+insert("ItemCustomerPrice", ["proCode", "proName", "Customer", "cusPrice1", "cusPrice2", "cusPrice3", "Date", "Remark"],
+       sale_customers)
+insert("Products", ["proType", "proCode", "proName", "proSpec", "proBOMflg", "proBanStock", "proStock", "proInput",
+                    "proChangGo", "proJaeRyoBi", "proInGunBi", "proOutPrice", "proReMark"], sale_products)
+insert("ProductBOM", ["bomCode", "bomName", "bomType", "bomItemCode", "bomQtn", "bomRemark"], sale_bom)
+
 insert("Version", ["verVersion", "verFile1Link", "verDate"], [["2.1.4", "http://intranet/tarn/2.1.4.zip", "2026-11-01 09:00:00"]])
 
 (root / "scripts/demo-data.sql").write_text("\n".join(out) + "\n", encoding="utf-8")
 print(f"{len(chips)} chips, {len(boards)} boards, {len(bom)} BOM lines, {len(items)} ERP items, "
-      f"{len(products)} products, {len(pbom)} product BOM lines")
+      f"{len(products)} products, {len(pbom)} product BOM lines, {len(prices) + len(sale_prices)} priced items, "
+      f"{len(moq) + len(sale_moq)} quantity tiers")

@@ -18,6 +18,7 @@
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/ScreenFit.h"
 #include "tools/TFm_Update.h"
 
 #include "ui_TfDBMasterMain.h"
@@ -454,6 +455,9 @@ void TfDBMasterMain::openWorkWindow(const QString& menuEntry)
     if (w) {
         m_workWindows.append(w);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
+        // "Maximised" is a request to the window manager; without one (a bare X server, a kiosk session) the
+        // window keeps its designed size, which may be larger than the screen and hide its right-hand tools.
+        fitToScreen(w, w->size());
     }
 }
 

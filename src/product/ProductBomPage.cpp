@@ -94,10 +94,24 @@ ProductBomPage::ProductBomPage(const BomPageHost& host, const BomPageVariant& va
     }
     m_toggle = new CheckToggle(m_ui->btnBOMCheck, bom, 0);
     m_ui->btnStockExcelFile->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    if (!m_variant.editTools) {
+        for (QWidget* absent : std::initializer_list<QWidget*>{m_ui->btnBOMCheck, m_ui->btnBOMItemDel,
+                                                               m_ui->btnBOMItemAdd, m_ui->btnBOMApply,
+                                                               m_ui->btnStockExcelFile, m_ui->edtStockExcelPath})
+            absent->hide();
+        // Present but without an action: greyed rather than silently doing nothing.
+        m_ui->btnBOMtoExcel->setEnabled(false);
+        m_ui->btnExcelStockOpen->setEnabled(false);
+    }
     connectEvents();
 }
 
 ProductBomPage::~ProductBomPage() = default;
+
+std::vector<double>& ProductBomPage::stockList()
+{
+    return m_variant.sharesStockList ? NowStockArray : m_ownStocks;
+}
 
 StringGrid* ProductBomPage::headerGrid() const { return m_ui->astgProducts; }
 StringGrid* ProductBomPage::bomGrid() const { return m_ui->stgBOM2; }
@@ -110,8 +124,9 @@ void ProductBomPage::connectEvents()
         connect(sender, signal, this, [this, w, handler] { guard(w, [&] { (this->*handler)(); }); });
     };
     on(u->btnJeaRyoInGunBi, &QPushButton::clicked, &ProductBomPage::btnJeaRyoInGunBiClick);
-    connect(u->astgProducts, &StringGrid::enterPressed, this,
-            [this, w](int col, int row) { guard(w, [&] { astgProductsKeyPress(col, row); }); });
+    if (m_variant.headerEnterSaves)
+        connect(u->astgProducts, &StringGrid::enterPressed, this,
+                [this, w](int col, int row) { guard(w, [&] { astgProductsKeyPress(col, row); }); });
     connect(u->stgBOM2, &StringGrid::enterPressed, this,
             [this, w](int col, int row) { guard(w, [&] { stgBOM2KeyPress(col, row); }); });
     if (!m_variant.editTools)
@@ -153,7 +168,8 @@ void ProductBomPage::clearBomGrid()
     g->finishEditing();
     g->clear();
     productBomGridWidth(*g, 10);
-    NowStockArray.clear();
+    stockList().clear();
+    m_sumsProducts = 0;
 }
 
 void ProductBomPage::pageShown()
@@ -204,7 +220,7 @@ void ProductBomPage::ProductsMultiBOMOpen(const QStringList& codes, const QStrin
         bar->setRange(0, std::max(0, q.recordCount() - 1));
     // The bar moves in steps, so that a long load does not spend its time repainting it.
     const int step = std::max(1, q.recordCount() / 50);
-    const BomTotals totals = writeCombinedBomRows(*grid, q, NowStockArray, [bar, step, &q](int i) {
+    const BomTotals totals = writeCombinedBomRows(*grid, q, stockList(), [bar, step, &q](int i) {
         if (bar && (i % step == 0 || i == q.recordCount() - 1))
             bar->setValue(i);
     });
@@ -213,6 +229,7 @@ void ProductBomPage::ProductsMultiBOMOpen(const QStringList& codes, const QStrin
     if (showing) {
         m_ui->edtJeaRyoBi->setText(moneyText(totals.material));
         m_ui->edtInGunBi->setText(moneyText(totals.labour));
+        m_sumsProducts = int(codes.size());
     }
 }
 
@@ -231,7 +248,7 @@ void ProductBomPage::ProductsBOMOpen(const QString& code, const QString& name)
     grid->finishEditing();
     grid->clear();
     productBomGridWidth(*grid, q.recordCount() + 1);
-    const double sum = writeSingleBomRows(*grid, q, NowStockArray);
+    const double sum = writeSingleBomRows(*grid, q, stockList());
     if (!m_host.isShowing || m_host.isShowing())
         m_ui->astgProducts->setCells(hdrMaterial, 1, formatFloat(u"#,##0.#"_s, sum));
 }
@@ -450,8 +467,21 @@ void ProductBomPage::astgProductsKeyPress(int col, int row)
     ProductsInput(r);
 }
 
+QString ProductBomPage::costRollUpNeedsOneProduct()
+{
+    return u"재료비,인건비는 제품을 하나만 선택했을 때 적용할 수 있습니다.\r\n여러 제품의 합계를 한 제품에 넣지 않도록 "
+           u"제품 하나만 선택하세요."_s;
+}
+
 void ProductBomPage::btnJeaRyoInGunBiClick()
 {
+    // The sums cover every product of the last combined load: written into one product's record they would be
+    // wrong unless that load, and the list's selection now, are of one product.
+    const int selected = m_host.list ? int(m_host.list->selectedItems().size()) : 1;
+    if (selected != 1 || m_sumsProducts != 1) {
+        Dialogs::message(m_host.window, costRollUpNeedsOneProduct());
+        return;
+    }
     const QString code = m_ui->astgProducts->cells(hdrCode, 1);
     const std::optional<double> material = typedNumber(m_ui->edtJeaRyoBi->text());
     const std::optional<double> labour = typedNumber(m_ui->edtInGunBi->text());

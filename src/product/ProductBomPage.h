@@ -26,8 +26,15 @@ struct BomPageVariant
     QString headerGridName = QStringLiteral("astgProducts");
     // Header-click sort and the bold totals row.
     bool sortAndBoldTotals = true;
-    // Check, delete, add, apply, export and stock overview act; without them only the cost roll-up does.
+    // Check, delete, add, apply, export and stock overview act; without them only the cost roll-up does: the
+    // check, delete, add, apply and stock-file controls are not shown, export and stock overview show unusable.
     bool editTools = true;
+    // Enter in the header row saves the product record. The sales window's header row saves nothing: it shows a
+    // product, while that window's list holds priced items.
+    bool headerEnterSaves = true;
+    // The loads keep each line's stock in product::NowStockArray for the product window's stock pages; the
+    // sales window has no such pages and keeps its own, so that its loads never change what those pages use.
+    bool sharesStockList = true;
 };
 
 // What the page needs from the window hosting it.
@@ -52,7 +59,7 @@ struct BomPageHost
 //                                     .sortFlag = &Grid_Sort_flg, .isShowing = [this] { ... },
 //                                     .showSearchPanel = {}},
 //                                    {.headerGridName = "astgProducts2", .sortAndBoldTotals = false,
-//                                     .editTools = false}, ui->tabBOM);
+//                                     .editTools = false, .headerEnterSaves = false}, ui->tabBOM);
 //     ui->tabBOM->layout()->addWidget(m_bomPage);
 //     // on a list click, page "BOM" showing:
 //     readSelectedEntries(*ui->lsbProductBOM, product::CodeList, product::NameList);
@@ -102,6 +109,9 @@ public:
     // The product of the header row; false when it shows none.
     bool currentProduct(QString& code, QString& name) const;
 
+    // The message of "재료비,인건비 적용" when the sums do not belong to exactly one product.
+    static QString costRollUpNeedsOneProduct();
+
 private:
     bool requireCurrentProduct(QString& code, QString& name);
     void reloadSelected();
@@ -111,6 +121,10 @@ private:
     BomPageVariant m_variant;
     std::unique_ptr<Ui::ProductBomPage> m_ui;
     CheckToggle* m_toggle = nullptr;
+    std::vector<double>& stockList();
+    std::vector<double> m_ownStocks;
+    // How many products the material and labour sums in the two boxes were totalled over.
+    int m_sumsProducts = 0;
 };
 
 } // namespace tarn

@@ -97,8 +97,4 @@ const QString kComsInsert =
     u"ComGroup2) VALUES (:ComGrid, :ComCode, :ComName, :ComContactName, :ComPhoneNo, :ComHPNo, :ComEmail, :ComGroup, "
     u":ComSearch, :ComGroup2)"_s;
 
-const QString kRollUpSelect = u"SELECT * FROM Products WHERE proCode = :proCode"_s;
-const QString kRollUpUpdate =
-    u"UPDATE Products SET proJaeRyoBi = :proJaeRyoBi, proInGunBi = :proInGunBi WHERE proCode = :proCode"_s;
-
 } // namespace tarn::sales

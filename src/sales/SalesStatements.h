@@ -57,9 +57,4 @@ extern const QString kComsCount;
 extern const QString kComsUpdate;
 extern const QString kComsInsert;
 
-// --- BOM page --------------------------------------------------------------------------------------------
-
-extern const QString kRollUpSelect;
-extern const QString kRollUpUpdate;
-
 } // namespace tarn::sales

@@ -16,8 +16,8 @@
 #include "platform/Paths.h"
 #include "platform/ProgressColours.h"
 #include "platform/SheetReader.h"
+#include "product/ProductBomPage.h"
 #include "product/SelectedProducts.h"
-#include "sales/CostRollUp.h"
 #include "sales/PriceGrids.h"
 #include "sales/PricePresets.h"
 #include "sales/SalesStatements.h"
@@ -90,6 +90,22 @@ TfSales::TfSales(QWidget* owner)
 {
     m_ui->setupUi(this);
 
+    m_bomPage = new ProductBomPage({.window = this,
+                                    .list = m_ui->lsbProductBOM,
+                                    .progress = m_ui->advProgressBar,
+                                    .sortFlag = nullptr,
+                                    .isShowing = [this] { return m_ui->PageControl1->currentWidget() == m_ui->tabBOM; },
+                                    .showSearchPanel = {}},
+                                   {.headerGridName = u"astgProducts2"_s,
+                                    .sortAndBoldTotals = false,
+                                    .editTools = false,
+                                    .headerEnterSaves = false,
+                                    .sharesStockList = false},
+                                   m_ui->tabBOM);
+    m_ui->layoutTabBOM->addWidget(m_bomPage);
+    m_bomPage->clearHeader();
+    m_bomPage->clearBomGrid();
+
     setupGrids();
     setupChart();
 
@@ -152,12 +168,6 @@ void TfSales::setupGrids()
     price->setEditable(true);
     for (StringGrid* g : {m_ui->astgCompanyPrice, m_ui->asgPoly})
         g->setEditable(true);
-    StringGrid* header = m_ui->astgProducts2;
-    header->setColCount(12);
-    header->setRowCount(2);
-    header->setEditable(true);
-    m_ui->stgBOM2->setColCount(13);
-    m_ui->stgBOM2->setEditable(true);
 }
 
 void TfSales::setupChart()
@@ -167,6 +177,9 @@ void TfSales::setupChart()
     chart->setTitle(QString());
     auto* x = new QValueAxis(chart);
     auto* y = new QValueAxis(chart);
+    // Quantities and won are whole numbers; the margin rate reads well enough without decimals on the axis.
+    x->setLabelFormat(u"%.0f"_s);
+    y->setLabelFormat(u"%.0f"_s);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     const QStringList titles = {u"단계가격"_s, u"Poly가격"_s, u"마진(원)"_s, u"마진(%)"_s};
@@ -207,7 +220,6 @@ void TfSales::connectEvents()
             ItemPriceOpen(grid.cells(sales::ipCode, 1), grid.cells(sales::ipName, 1), grid);
         });
     });
-    // Enter in the product header row saves nothing: its columns are not those of an item price row.
     onEvent(u->Button12, &QPushButton::clicked, this, &TfSales::Button12Click);
     onEvent(u->btnCustomerPriceSave, &QPushButton::clicked, this, &TfSales::btnCustomerPriceSaveClick);
     onEvent(u->Button17, &QPushButton::clicked, this, &TfSales::Button17Click);
@@ -242,8 +254,6 @@ void TfSales::connectEvents()
     onEvent(u->Button1, &QPushButton::clicked, this, &TfSales::Button1Click);
     onEvent(u->Button2, &QPushButton::clicked, this, &TfSales::CreateComsTable);
     onEvent(u->Button3, &QPushButton::clicked, this, &TfSales::Button3Click);
-
-    onEvent(u->btnJeaRyoInGunBi, &QPushButton::clicked, this, &TfSales::btnJeaRyoInGunBiClick);
 
     onEvent(u->aseFontSize, &QSpinBox::valueChanged, this, &TfSales::aseFontSizeChange);
     onEvent(u->aseRowHeight, &QSpinBox::valueChanged, this, &TfSales::aseRowHeightChange);
@@ -351,21 +361,19 @@ void TfSales::btnProductsOrderByClick()
 void TfSales::lsbProductBOMClick()
 {
     readSelectedEntries(*m_ui->lsbProductBOM, product::CodeList, product::NameList);
-    if (product::CodeList.isEmpty())
+    QWidget* page = m_ui->PageControl1->currentWidget();
+    if (page == m_ui->tabBOM) {
+        m_bomPage->loadSelected(product::CodeList, product::NameList);
+        return;
+    }
+    if (page != m_ui->tabPrice || product::CodeList.isEmpty() || m_ui->ckbFixItemPrice->isChecked())
         return;
     const QString code = product::CodeList.last();
     const QString name = product::NameList.last();
-    QWidget* page = m_ui->PageControl1->currentWidget();
-    if (page == m_ui->tabPrice) {
-        if (m_ui->ckbFixItemPrice->isChecked())
-            return;
-        WaitCursor wait;
-        ItemPriceOpen(code, name, *m_ui->astgItemPrice);
-        LoadCompanyPriceDataIntoGrid(code, name, *m_ui->astgCompanyPrice);
-        LoadPolyDataIntoGrid(code, name, *m_ui->asgPoly);
-    } else if (page == m_ui->tabBOM) {
-        ProductsOpen(code, name);
-    }
+    WaitCursor wait;
+    ItemPriceOpen(code, name, *m_ui->astgItemPrice);
+    LoadCompanyPriceDataIntoGrid(code, name, *m_ui->astgCompanyPrice);
+    LoadPolyDataIntoGrid(code, name, *m_ui->asgPoly);
 }
 
 void TfSales::btnBOMDelClick()
@@ -821,9 +829,13 @@ void TfSales::rescaleChart()
     const auto horizontal = chart->axes(Qt::Horizontal);
     const auto vertical = chart->axes(Qt::Vertical);
     if (!horizontal.isEmpty())
-        horizontal.first()->setRange(minX, maxX);
-    if (!vertical.isEmpty())
+        horizontal.first()->setRange(std::min(minX, 0.0), maxX);   // quantities from 0, not from the first tier
+    if (!vertical.isEmpty()) {
         vertical.first()->setRange(minY - padY, maxY + padY);
+        // Round tick values (31,000, 33,000 …) instead of fractions of the data's span.
+        if (auto* axis = qobject_cast<QValueAxis*>(vertical.first()))
+            axis->applyNiceNumbers();
+    }
 }
 
 void TfSales::StepPrice()
@@ -1192,19 +1204,7 @@ void TfSales::Button3Click()
 
 void TfSales::ProductsOpen(const QString& code, const QString& name)
 {
-    Q_UNUSED(code);
-    Q_UNUSED(name);
-}
-
-void TfSales::btnJeaRyoInGunBiClick()
-{
-    StringGrid* header = m_ui->astgProducts2;
-    if (!applyCostRollUp(this, int(product::CodeList.size()), header->cells(2, 1), m_ui->edtJeaRyoBi->text(),
-                         m_ui->edtInGunBi->text()))
-        return;
-    const QListWidgetItem* item = m_ui->lsbProductBOM->currentItem();
-    const QString entry = item ? item->text() : QString();
-    ProductsOpen(listEntryCode(entry), listEntryName(entry));
+    m_bomPage->ProductsOpen2(code, name);
 }
 
 } // namespace tarn

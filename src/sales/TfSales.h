@@ -17,6 +17,7 @@ class TfSales;
 
 namespace tarn {
 
+class ProductBomPage;
 class Query;
 class QueryModel;
 class SheetTableModel;
@@ -106,8 +107,10 @@ public:
     void Button3Click();
 
     // --- BOM page ---------------------------------------------------------------------------------------------
+    // The product window's page "BOM" in its sales variant: header grid astgProducts2, only the cost roll-up acts.
+    ProductBomPage* bomPage() const { return m_bomPage; }
+    // The header row for a product (the product window's header query and layout).
     void ProductsOpen(const QString& code, const QString& name);
-    void btnJeaRyoInGunBiClick();
 
     // --- settings file ----------------------------------------------------------------------------------------
     void UserInIOpen(const QString& path);
@@ -147,6 +150,7 @@ private:
     SheetTableModel* m_comsSheet;
     QueryModel* m_comsTable;
     QList<QLineSeries*> m_series;
+    ProductBomPage* m_bomPage = nullptr;
     WindowSettings m_settings;
 };
 

@@ -2,6 +2,7 @@
 #include "sales/TfSales.h"
 
 #include "grid/StringGrid.h"
+#include "product/ProductBomPage.h"
 #include "platform/IniFile.h"
 #include "settings/WindowSettings.h"
 
@@ -15,9 +16,9 @@ namespace {
 
 const QString kPresets = u"cbbProducts"_s;
 
-QList<StringGrid*> fontGrids(Ui::TfSales* u)
+QList<StringGrid*> fontGrids(Ui::TfSales* u, const ProductBomPage* bom)
 {
-    return {u->astgItemPrice, u->asgPoly, u->astgCompanyPrice, u->astgProducts2, u->stgBOM2};
+    return {u->astgItemPrice, u->asgPoly, u->astgCompanyPrice, bom->headerGrid(), bom->bomGrid()};
 }
 
 } // namespace
@@ -39,8 +40,8 @@ void TfSales::setupSettings()
     s.bindColumnWidths(u"astgItemPrice"_s, u->astgItemPrice);
     s.bindColumnWidths(u"asgPoly"_s, u->asgPoly);
     s.bindColumnWidths(u"astgCompanyPrice"_s, u->astgCompanyPrice);
-    s.bindColumnWidths(u"astgProducts2"_s, u->astgProducts2);
-    s.bindColumnWidths(u"stgBOM2"_s, u->stgBOM2);
+    s.bindColumnWidths(u"astgProducts2"_s, m_bomPage->headerGrid());
+    s.bindColumnWidths(u"stgBOM2"_s, m_bomPage->bomGrid());
     s.bind(
         [u](const IniFile&) { u->edtTerms->setValue(10); },   // every opening starts with ten terms
         [](IniFile&) {});
@@ -81,12 +82,12 @@ void TfSales::UserInIMaker(const QString& path)
 
 void TfSales::aseFontSizeChange()
 {
-    applyGridFontSize(fontGrids(m_ui.get()), {m_ui->edtBOMSearch, m_ui->lsbProductBOM}, m_ui->aseFontSize->value());
+    applyGridFontSize(fontGrids(m_ui.get(), m_bomPage), {m_ui->edtBOMSearch, m_ui->lsbProductBOM}, m_ui->aseFontSize->value());
 }
 
 void TfSales::aseRowHeightChange()
 {
-    applyGridRowHeight(fontGrids(m_ui.get()), m_ui->aseRowHeight->value());
+    applyGridRowHeight(fontGrids(m_ui.get(), m_bomPage), m_ui->aseRowHeight->value());
 }
 
 } // namespace tarn

@@ -402,6 +402,16 @@ void TestProductEditing::costRollUp()
     QTest::mouseClick(b->btnJeaRyoInGunBi, Qt::LeftButton);
     QCOMPARE(f.env.scalar("SELECT proInGunBi FROM Products WHERE proCode='P-100'").toDouble(), 20000.0);
     QVERIFY(f.env.dialogs.messages().last().contains("숫자가 아닙니다"));
+
+    // Two products selected: their combined sums belong to neither, so nothing is written.
+    selectEntries(w->ui()->lsbProductBOM, {"[P-100] 정수기 A", "[P-200] 정수기 B"});
+    QCOMPARE(b->edtJeaRyoBi->text(), QString("1,000"));
+    const auto costs = f.env.rows("SELECT proCode, proJaeRyoBi, proInGunBi FROM Products ORDER BY proCode");
+    const int logged = f.lastLogNo();
+    QTest::mouseClick(b->btnJeaRyoInGunBi, Qt::LeftButton);
+    QCOMPARE(f.env.dialogs.messages().last(), ProductBomPage::costRollUpNeedsOneProduct());
+    QCOMPARE(f.env.rows("SELECT proCode, proJaeRyoBi, proInGunBi FROM Products ORDER BY proCode"), costs);
+    QCOMPARE(f.lastLogNo(), logged);
 }
 
 QTEST_MAIN(TestProductEditing)

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "BoardFixture.h"
+#include "product/ProductBomPage.h"
 #include "product/SelectedProducts.h"
 #include "sales/TfSales.h"
+#include "ui_ProductBomPage.h"
 #include "ui_TfSales.h"
 
 #include <QLineSeries>

@@ -25,9 +25,10 @@ void seed(SalesFixture& f)
     f.addTier("QW-100", "도어락 본체", 20, 1300, 1350);
 }
 
-QList<StringGrid*> widthGrids(Ui::TfSales* u)
+QList<StringGrid*> widthGrids(TfSales* w)
 {
-    return {u->astgItemPrice, u->asgPoly, u->astgCompanyPrice, u->astgProducts2, u->stgBOM2};
+    Ui::TfSales* u = w->ui();
+    return {u->astgItemPrice, u->asgPoly, u->astgCompanyPrice, w->bomPage()->headerGrid(), w->bomPage()->bomGrid()};
 }
 
 } // namespace
@@ -184,7 +185,7 @@ void TestSalesPresets::typingDoesNotLoad()
     Ui::TfSales* u = w->ui();
     f.select(w, {"[QW-100] 도어락 본체"});
     // A new name typed letter by letter: no file of that name, the grids stay.
-    for (const QString& typed : {"N", "Ne", "New", "New 프리셋"})
+    for (const char* typed : {"N", "Ne", "New", "New 프리셋"})
         u->cbbProducts->setEditText(typed);
     QCOMPARE(u->asgPoly->cells(1, 2), QString("20"));
     QCOMPARE(u->astgCompanyPrice->rowCount(), 11);
@@ -225,7 +226,7 @@ void TestSalesPresets::settingsDefaults()
     QVERIFY(w);
     Ui::TfSales* u = w->ui();
     QCOMPARE(u->Panel23->width(), 250);
-    for (StringGrid* g : widthGrids(u)) {
+    for (StringGrid* g : widthGrids(w)) {
         for (int c = 0; c < g->colCount(); ++c)
             QCOMPARE(g->colWidth(c), 100);
         QCOMPARE(g->fontSize(), 7);
@@ -250,7 +251,7 @@ void TestSalesPresets::settingsRoundTrip()
     u->aseRowHeight->setValue(24);
     u->rdbDESC->setChecked(true);
     u->edtTerms->setValue(6);
-    for (const QString& name : {"QW 기본", "QS 특판"}) {
+    for (const char* name : {"QW 기본", "QS 특판"}) {
         u->cbbProducts->setEditText(name);
         QTest::mouseClick(u->Button8, Qt::LeftButton);
     }
@@ -272,7 +273,7 @@ void TestSalesPresets::settingsRoundTrip()
     Ui::TfSales* a = again->ui();
     QCOMPARE(a->aseFontSize->value(), 9);
     QCOMPARE(a->asgPoly->fontSize(), 9);
-    QCOMPARE(a->stgBOM2->defaultRowHeight(), 24);
+    QCOMPARE(again->bomPage()->bomGrid()->defaultRowHeight(), 24);
     QVERIFY(a->rdbDESC->isChecked());
     // Descending, as the file says.
     QCOMPARE(listTexts(a->lsbProductBOM), (QStringList{"[QW-2] 나", "[QW-1] 가"}));

@@ -1,0 +1,272 @@
+// Product window figures, run by hand against a running server:
+//   scripts/local-db start /tmp/bench-db        (prints the socket)
+//   product_bench SOCKET [schema]
+// Generates 2,000 products, 50,000 product BOM lines and 20,000 ERP items in a fresh schema (default
+// "product_bench"), opens the product window offscreen and times, each as the median of several runs:
+//   product list of 2,000 entries                                        goal < 100 ms
+//   combined BOM of 50 selected products, shown                          goal < 300 ms and < 2 × plain client
+//   the same statement through a plain QSqlQuery, every value read       (the plain client)
+//   ERP item search of all 20,000 items into the item grid, shown        goal < 500 ms
+//   product search of all 2,000 products into the item grid, shown       goal < 100 ms
+// and the resident memory with those grids filled                        goal < 300 MB.
+#include "app/Session.h"
+#include "data/DataModule.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+#include "grid/StringGrid.h"
+#include "platform/Paths.h"
+#include "product/ProductBomPage.h"
+#include "product/ProductStatements.h"
+#include "product/SelectedProducts.h"
+#include "product/TfProducts.h"
+
+#include "ui_TfProducts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tarn;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kProducts = 2000;
+constexpr int kItems = 20000;
+constexpr int kLinesPerProduct = 25;   // 50,000 lines
+constexpr int kSelected = 50;
+constexpr int kRuns = 7;
+
+long rssKb()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void run(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+}
+
+// Multi-row inserts of generated rows, `perStatement` rows at a time.
+void insertRows(QSqlDatabase& db, const QString& head, int count, const std::function<QString(int)>& row)
+{
+    constexpr int perStatement = 2000;
+    for (int start = 0; start < count; start += perStatement) {
+        QStringList values;
+        for (int i = start; i < std::min(count, start + perStatement); ++i)
+            values << row(i);
+        run(db, head + values.join(u','));
+    }
+}
+
+QString itemCode(int i) { return u"ITEM-%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
+QString productCode(int i) { return u"P-%1"_s.arg(i, 4, 10, QLatin1Char('0')); }
+QString productName(int i) { return u"정수기 %1 모델"_s.arg(i, 4, 10, QLatin1Char('0')); }
+
+void generate(QSqlDatabase& db)
+{
+    static const char* const names[] = {"볼트", "너트", "케이스", "필터", "호스", "밸브", "조립 인건비", "라벨"};
+    QRandomGenerator rng(20261213);
+    run(db, u"START TRANSACTION"_s);
+    insertRows(db,
+               u"INSERT INTO ECOUNTItem (PROD_CD,PROD_DES,SIZE_DES,CONT2,UNIT,PROD_TYPE,IN_PRICE,BAL_QTY,CHANGGO,"
+               "REMARKS) VALUES "_s,
+               kItems, [&](int i) {
+                   return u"('%1','%2 %3','M%4x%5','상사%6','EA','원재료','%7',%8,'창고-%9','')"_s
+                       .arg(itemCode(i), QString::fromUtf8(names[rng.bounded(8)]))
+                       .arg(i)
+                       .arg(rng.bounded(10))
+                       .arg(rng.bounded(50))
+                       .arg(rng.bounded(100))
+                       .arg(rng.bounded(100000) / 100.0)
+                       .arg(rng.bounded(5000))
+                       .arg(rng.bounded(30));
+               });
+    insertRows(db,
+               u"INSERT INTO Products (proType,proCode,proName,proSpec,proBOMflg,proBanStock,proStock,proChangGo,"
+               "proJaeRyoBi,proInGunBi,proOutPrice,proReMark) VALUES "_s,
+               kProducts, [&](int i) {
+                   return u"('완제품','%1','%2','SPEC',1,%3,%4,'B-1',0,0,%5,'')"_s.arg(productCode(i), productName(i))
+                       .arg(rng.bounded(100))
+                       .arg(rng.bounded(100))
+                       .arg(rng.bounded(1000000));
+               });
+    insertRows(db,
+               u"INSERT INTO ProductBOM (bomCode,bomName,bomType,bomItemCode,bomQtn,bomRemark) VALUES "_s,
+               kProducts * kLinesPerProduct, [&](int n) {
+                   const int product = n / kLinesPerProduct;
+                   const int item = int((quint64(product) * 7919 + quint64(n % kLinesPerProduct) * 397) % kItems);
+                   return u"('%1','%2','부품','%3',%4,'')"_s.arg(productCode(product), productName(product),
+                                                               itemCode(item))
+                       .arg(1 + rng.bounded(40) / 4.0);
+               });
+    run(db, u"COMMIT"_s);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeIt(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    // "shown": the grid's pending updates are sent and painted before the clock stops
+    QCoreApplication::processEvents();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: product_bench SOCKET [schema]\n");
+        return 2;
+    }
+    const QString socket = QString::fromLocal8Bit(argv[1]);
+    const QString schemaName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"product_bench"_s;
+    QTemporaryDir home;
+    paths::setProgramDir(home.path());
+
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"bench-admin"_s);
+        admin.setUserName(u"root"_s);
+        admin.setConnectOptions(u"UNIX_SOCKET="_s + socket);
+        if (!admin.open())
+            qFatal("cannot connect: %s", qPrintable(admin.lastError().text()));
+        run(admin, u"DROP DATABASE IF EXISTS "_s + schema::quotedName(schemaName));
+        schema::ensureDatabase(admin, schemaName);
+        run(admin, u"USE "_s + schema::quotedName(schemaName));
+        QElapsedTimer t;
+        t.start();
+        generate(admin);
+        std::printf("data set: %d products, %d BOM lines, %d ERP items generated in %lld ms\n", kProducts,
+                    kProducts * kLinesPerProduct, kItems, t.elapsed());
+        run(admin, u"ANALYZE TABLE ProductBOM, ECOUNTItem, Products"_s);
+    }
+
+    DatabaseSettings settings;
+    settings.socket = socket;
+    settings.schema = schemaName;
+    settings.user = u"root"_s;
+    DataModule dm(settings);
+    session::DBLOGIN_OK = true;
+    session::DBID = u"bench"_s;
+
+    const long rssBefore = rssKb();
+    auto* w = new TfProducts();
+    w->resize(1280, 800);
+    w->show();
+    QCoreApplication::processEvents();
+    Ui::TfProducts* u = w->ui();
+
+    // 1. product list
+    std::vector<double> list;
+    for (int i = 0; i < kRuns; ++i)
+        list.push_back(timeIt([&] { w->BOMListOpen(QString(), product::kOrderByCode); }));
+    std::printf("product list, %d entries:                %7.1f ms  (goal < 100)\n", u->lsbProductBOM->count(),
+                median(list));
+
+    // 2. combined BOM of 50 products spread over the list, as selected by clicks
+    QListWidget* lsb = u->lsbProductBOM;
+    for (int k = 0; k < kSelected; ++k)
+        lsb->item(k * (kProducts / kSelected))->setSelected(true);
+    lsb->setCurrentRow((kSelected - 1) * (kProducts / kSelected), QItemSelectionModel::NoUpdate);
+    std::vector<double> combined;
+    for (int i = 0; i < kRuns; ++i)
+        combined.push_back(timeIt([&] { w->lsbProductBOMClick(); }));
+    const int bomRows = w->bomPage()->bomGrid()->rowCount() - 2;
+    std::vector<double> bomOnly;
+    for (int i = 0; i < kRuns * 4; ++i)
+        bomOnly.push_back(timeIt([&] { w->bomPage()->ProductsMultiBOMOpen(product::CodeList, product::NameList); }));
+
+    // the same statement through a plain client: one prepared query, every value read as text
+    QSqlDatabase plain = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"bench-plain"_s);
+    plain.setUserName(u"root"_s);
+    plain.setDatabaseName(schemaName);
+    plain.setConnectOptions(u"UNIX_SOCKET="_s + socket);
+    if (!plain.open())
+        qFatal("cannot connect: %s", qPrintable(plain.lastError().text()));
+    const Query::Parsed parsed = Query::parse(product::multiBomStatement(kSelected));
+    std::vector<double> plainTimes;
+    int plainRows = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        plainTimes.push_back(timeIt([&] {
+            QSqlQuery q(plain);
+            q.setForwardOnly(true);
+            q.prepare(parsed.positional);
+            for (int index : parsed.bindOrder) {
+                const QString& name = parsed.names.at(index);
+                const int k = name.mid(1).toInt() - 1;
+                q.addBindValue(name.startsWith(u'N') ? product::CodeList.at(k) : product::NameList.at(k));
+            }
+            if (!q.exec())
+                qFatal("%s", qPrintable(q.lastError().text()));
+            plainRows = 0;
+            QString sink;
+            while (q.next()) {
+                for (int c = 0; c < 13; ++c)
+                    sink = q.value(c).toString();
+                ++plainRows;
+            }
+        }));
+    }
+    std::printf("combined BOM, %d products, %d items:    %7.1f ms  (goal < 300)\n", kSelected, bomRows,
+                median(combined));
+    std::printf("  of which the combined load alone:      %7.1f ms\n", median(bomOnly));
+    std::printf("  same statement, plain QSqlQuery (%d rows): %7.1f ms  -> ratio %.2f  (goal < 2)\n", plainRows,
+                median(plainTimes), median(combined) / median(plainTimes));
+
+    // 3. ERP item search into the item grid
+    u->PageControl1->setCurrentWidget(u->TabSheet2);
+    std::vector<double> items;
+    for (int i = 0; i < kRuns; ++i)
+        items.push_back(timeIt([&] { w->SearchItem(QString(), QString(), QString()); }));
+    std::printf("ERP item search, item grid, %d rows:  %7.1f ms  (goal < 500)\n", u->astgAllItem->rowCount() - 1,
+                median(items));
+
+    // 4. product search into the item grid
+    std::vector<double> products;
+    for (int i = 0; i < kRuns; ++i)
+        products.push_back(timeIt([&] { w->ProductsSearch(QString()); }));
+    std::printf("product search, item grid, %d rows:    %7.1f ms  (goal < 100)\n", u->astgAllItem->rowCount() - 1,
+                median(products));
+
+    // 5. memory with the list, the combined BOM and the item grid (ERP items) filled
+    w->SearchItem(QString(), QString(), QString());
+    u->PageControl1->setCurrentWidget(u->tabBOM);
+    w->lsbProductBOMClick();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    std::printf("resident memory, grids filled:          %7ld MB  (goal < 300; %ld MB before the window)\n",
+                rssKb() / 1024, rssBefore / 1024);
+
+    delete w;
+    plain.close();
+    dm.closeConnection();
+    return 0;
+}
