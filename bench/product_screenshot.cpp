@@ -4,6 +4,8 @@
 //   mariadb --no-defaults -S SOCKET -uroot product_demo < src/data/schema.sql
 //   mariadb --no-defaults -S SOCKET -uroot product_demo < scripts/demo-data.sql
 //   xvfb-run -a -s "-screen 0 1600x900x24" product_screenshot SOCKET product_demo docs/screenshots/product.png
+// An optional fourth argument names another page to show before the click (for example "tabCulGo": the
+// stock-out worksheet of the two products).
 // Opens the window on the demo data, selects two products that share items, shows the end of their combined BOM
 // with the totals row and saves the window as PNG.
 #include "app/Application.h"
@@ -31,7 +33,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: product_screenshot SOCKET SCHEMA OUT.png\n");
+        std::fprintf(stderr, "usage: product_screenshot SOCKET SCHEMA OUT.png [PAGE]\n");
         return 2;
     }
     applyStyle(app);
@@ -53,6 +55,15 @@ int main(int argc, char* argv[])
     Ui::TfProducts* u = w->ui();
     u->aseFontSize->setValue(9);
     u->aseRowHeight->setValue(21);
+    if (argc > 4) {
+        QWidget* page = u->PageControl1->findChild<QWidget*>(QString::fromLocal8Bit(argv[4]));
+        if (!page) {
+            std::fprintf(stderr, "no page %s\n", argv[4]);
+            delete w;
+            return 2;
+        }
+        u->PageControl1->setCurrentWidget(page);
+    }
     QListWidget* list = u->lsbProductBOM;
     list->item(0)->setSelected(true);
     list->item(1)->setSelected(true);
