@@ -172,6 +172,7 @@ private slots:
     void purchaseSearch();
     void purchaseListLayoutAndOrder();
     void purchaseSaveTwiceAndComplete();
+    void purchaseEnterInThePriceWithAWord();
     void purchaseDelete();
     void requirementLoad_data();
     void requirementLoad();
@@ -604,6 +605,26 @@ void TestProductRequests::purchaseSaveTwiceAndComplete()
     QCOMPARE(r[8].toInt(), 0);
     QVERIFY(r[5].isNull());
     QCOMPARE(buyCount(f), 2);
+}
+
+void TestProductRequests::purchaseEnterInThePriceWithAWord()
+{
+    ProductFixture f;
+    seed(f);
+    const qint64 no = addBuy(f, {.code = "BOLT-01", .quantity = 4});
+    Win p = openPurchases(f);
+    QVERIFY(p.g);
+    const int row = findRow(p.g, 0, QString::number(no));
+    QCOMPARE(p.g->cells(buy::amount, row), QString("400"));
+    p.g->setCells(buy::date, row, "2024-01-01");
+    typeIntoCell(p.g, buy::price, row, "백원");
+    // Said so, naming the row and both cells; the amount and the date stay as they were.
+    QCOMPARE(f.env.dialogs.errors().size(), 1);
+    QVERIFY2(f.env.dialogs.errors()[0].contains("백원") && f.env.dialogs.errors()[0].contains("BOLT-01"),
+             qPrintable(f.env.dialogs.errors()[0]));
+    QCOMPARE(p.g->cells(buy::amount, row), QString("400"));
+    QCOMPARE(p.g->cells(buy::date, row), QString("2024-01-01"));
+    QCOMPARE(f.logCount(), 0);
 }
 
 void TestProductRequests::purchaseDelete()
