@@ -84,6 +84,7 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
 
     setupSearchPanel();
     m_fontGrids = {m_bomPage->headerGrid(), m_bomPage->bomGrid()};
+    setupPlanner();
     setupSettings();
 
     u->lsbProductBOM->installEventFilter(this);

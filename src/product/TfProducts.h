@@ -16,6 +16,9 @@ namespace tarn {
 class ItemSearchPanel;
 class ProductBomPage;
 class StringGrid;
+namespace requests {
+class BuildPlanPage;
+}
 
 // The product window "제품 /  자재 관리프로그램 Ver1.8.1": the product list on the left, the page "BOM" over ERP
 // items (ProductBomPage), the item page (ERP items or products), the floating ERP item search panel, and the
@@ -61,6 +64,13 @@ public:
     void InsertNewQProducts();
     void btnItemListExcelSaveClick();
 
+    // --- build planner (TfProductsPlanner.cpp) -------------------------------------------------------------------
+    // The page "소요량 계획".
+    requests::BuildPlanPage* planPage() const { return m_planPage; }
+    // "사용처" of the item chosen on the item page / in the search panel.
+    void btnWhereUsedClick();
+    void btnSearchWhereUsedClick();
+
     // --- search panel ---------------------------------------------------------------------------------------------
     void Search2(const QString& text);
 
@@ -92,6 +102,7 @@ protected:
 
 private:
     void setupSearchPanel();
+    void setupPlanner();
     void setupSettings();
     void connectEvents();
     QString listOrderColumn() const;
@@ -102,6 +113,7 @@ private:
     WindowSettings m_settings;
     QList<StringGrid*> m_fontGrids;
     bool m_orderByName = false;
+    requests::BuildPlanPage* m_planPage = nullptr;
 };
 
 } // namespace tarn
