@@ -20,17 +20,20 @@
 #include "platform/Guard.h"
 #include "platform/Paths.h"
 #include "platform/ProgressColours.h"
+#include "requests/BuildPlanPage.h"
 #include "requests/GridExport.h"
 #include "requests/IssueRequestPage.h"
 #include "requests/PurchaseRequestPage.h"
-#include "requests/StockPage.h"
 #include "requests/RequirementLoads.h"
+#include "requests/StockPage.h"
+#include "requests/WhereUsedDialog.h"
 
 #include "ui_TfPBA.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QShowEvent>
 #include <QStyle>
 
@@ -82,6 +85,7 @@ TfPBA::TfPBA(QWidget* owner)
 
     useProgressLevelColours(m_ui->advProgressBar);
     setupSearchPanel();
+    setupPlanner();
     setupSettings();
 
     m_ui->tabBOM->installEventFilter(this);
@@ -161,6 +165,77 @@ void TfPBA::setupRequestPages()
     // The paste panel floats over the pages like the search panel.
     m_issuePage->pastePanel()->raise();
     m_ui->pnlSearch->raise();
+}
+
+void TfPBA::setupPlanner()
+{
+    Ui::TfPBA* u = m_ui.get();
+    requests::BuildPlanLink link;
+    link.selectedEntries = [this] {
+        QStringList codes, names;
+        readSelectedEntries(*m_ui->lsbProductBOM, codes, names);
+        std::vector<std::pair<QString, QString>> out;
+        for (int i = 0; i < codes.size(); ++i)
+            out.emplace_back(codes[i], names[i]);
+        return out;
+    };
+    link.purchasePage = m_purchasePage;
+    m_planPage = new requests::BuildPlanPage(requests::Host::Board, &Grid_Sort_flg, link, u->PageControl1);
+    u->PageControl1->addTab(m_planPage, u"소요량 계획"_s);
+    u->pnlSearch->raise();
+
+    auto* where = new QPushButton(u"사용처"_s, u->Panel2);
+    where->setObjectName(u"btnWhereUsed"_s);
+    where->setToolTip(u"선택한 자재를 사용하는 PBA와 제품"_s);
+    u->layoutPanel2->addWidget(where);
+    onEvent(where, &QPushButton::clicked, this, &TfPBA::btnWhereUsedClick);
+    auto* searchWhere = new QPushButton(u"사용처"_s, u->btnSearchClose->parentWidget());
+    searchWhere->setObjectName(u"btnSearchWhereUsed"_s);
+    searchWhere->setToolTip(u"선택한 자재를 사용하는 PBA와 제품"_s);
+    if (auto* box = qobject_cast<QBoxLayout*>(u->btnSearchClose->parentWidget()->layout()))
+        box->insertWidget(box->indexOf(u->btnSearchClose), searchWhere);
+    onEvent(searchWhere, &QPushButton::clicked, this, &TfPBA::btnSearchWhereUsedClick);
+    auto addMenu = [this](QAbstractItemView* view, void (TfPBA::*fn)()) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view, fn](const QPoint& at) {
+            const QModelIndex index = view->indexAt(at);
+            if (index.isValid())
+                view->setCurrentIndex(index);
+            QMenu menu(view);
+            QAction* act = menu.addAction(u"사용처"_s);
+            if (menu.exec(view->viewport()->mapToGlobal(at)) == act)
+                guard(this, [this, fn] { (this->*fn)(); });
+        });
+    };
+    addMenu(u->dbgAllItem, &TfPBA::btnWhereUsedClick);
+    addMenu(u->astgSearch, &TfPBA::btnSearchWhereUsedClick);
+}
+
+void TfPBA::btnWhereUsedClick()
+{
+    // Only a chip master search lists parts; a board products search leaves nothing to look up.
+    const Query* q = m_itemModel->query();
+    const int row = m_ui->dbgAllItem->currentIndex().row();
+    const int codeField = q->fieldIndex(u"PartNumber"_s);
+    const int nameField = q->fieldIndex(u"종류"_s);
+    QString code, name;
+    if (codeField >= 0 && row >= 0 && row < q->recordCount()) {
+        code = FieldValue(q->value(row, codeField)).asString();
+        if (nameField >= 0)
+            name = FieldValue(q->value(row, nameField)).asString();
+    }
+    requests::showWhereUsed(this, code, name);
+}
+
+void TfPBA::btnSearchWhereUsedClick()
+{
+    StringGrid* s = m_ui->astgSearch;
+    int row = s->currentRow();
+    if (row < 1 || row >= s->rowCount()) {
+        const std::vector<int> checked = m_search->checkedRows();
+        row = checked.empty() ? -1 : checked.front();
+    }
+    requests::showWhereUsed(this, row > 0 ? s->cells(5, row) : QString(), row > 0 ? s->cells(2, row) : QString());
 }
 
 void TfPBA::PageControl1Change()

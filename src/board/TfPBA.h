@@ -18,6 +18,7 @@ class Query;
 class QueryModel;
 class StringGrid;
 namespace requests {
+class BuildPlanPage;
 class IssueRequestPage;
 class PurchaseRequestPage;
 class StockPage;
@@ -43,6 +44,11 @@ public:
     // The pages " 입고작업" and "출고작업" (both kept hidden).
     requests::StockPage* stockInPage() const { return m_stockInPage; }
     requests::StockPage* stockOutPage() const { return m_stockOutPage; }
+    // The page "소요량 계획".
+    requests::BuildPlanPage* planPage() const { return m_planPage; }
+    // "사용처" of the part chosen on the item-list page / in the search panel.
+    void btnWhereUsedClick();
+    void btnSearchWhereUsedClick();
     // The item list page's data grid model over FDQuery2.
     QueryModel* itemModel() const { return m_itemModel; }
 
@@ -128,6 +134,7 @@ private:
     void setupGrids();
     void setupSearchPanel();
     void setupRequestPages();
+    void setupPlanner();
     void PageControl1Change();
     void connectEvents();
 
@@ -140,6 +147,7 @@ private:
     requests::PurchaseRequestPage* m_purchasePage = nullptr;
     requests::StockPage* m_stockInPage = nullptr;
     requests::StockPage* m_stockOutPage = nullptr;
+    requests::BuildPlanPage* m_planPage = nullptr;
 };
 
 } // namespace tarn

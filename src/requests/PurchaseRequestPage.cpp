@@ -1,5 +1,6 @@
 #include "requests/PurchaseRequestPage.h"
 
+#include "app/Session.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -353,6 +356,50 @@ void PurchaseRequestPage::SearchGuMea(int row, int searchRow)
     g->setCells(m_cols.date, row, todayText());
     g->setCells(m_cols.dueDate, row, todayText());
     setRowTick(row, true);
+}
+
+int PurchaseRequestPage::addPlannedRequests(const std::vector<PlannedRequest>& requests)
+{
+    StringGrid* g = grid();
+    g->finishEditing();
+    std::vector<int> rows;
+    rows.reserve(requests.size());
+    for (const PlannedRequest& r : requests) {
+        const int row = newEntryRow();
+        g->setCells(m_cols.code, row, r.code);
+        g->setCells(m_cols.name, row, r.name);
+        g->setCells(3, row, r.spec);
+        g->setCells(4, row, r.maker);
+        g->setCells(5, row, r.unit);
+        g->setNumber(m_cols.price, row, r.price, kPicture);
+        g->setNumber(m_cols.quantity, row, r.quantity, kPicture);
+        g->setCells(m_cols.amount, row, formatFloat(kPicture, r.price * r.quantity));
+        g->setCells(m_cols.date, row, todayText());
+        g->setCells(m_cols.dueDate, row, todayText());
+        g->setCells(m_cols.asker, row, session::DBID);
+        g->setCells(m_cols.remark, row, r.remark);
+        setRowTick(row, true);
+        rows.push_back(row);
+    }
+    auto dropRows = [&] {
+        // Rows were appended or filled top to bottom: taking them out from the bottom keeps the others' places.
+        std::vector<int> sorted = rows;
+        std::sort(sorted.rbegin(), sorted.rend());
+        for (int row : sorted)
+            if (row < g->rowCount() && !g->isStoredRow(row))
+                g->removeRow(row);
+    };
+    SaveResult result;
+    try {
+        result = saveRows(rows, [this](int row) { return checkRow(row); },
+                          [this](int row, Query& q) { return saveRow(row, q); });
+    } catch (...) {
+        dropRows();
+        throw;
+    }
+    if (result.saved != int(rows.size()))
+        dropRows();
+    return result.saved;
 }
 
 void PurchaseRequestPage::applySearchRows()

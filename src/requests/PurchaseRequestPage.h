@@ -19,6 +19,15 @@ struct PurchaseColumns
 };
 PurchaseColumns purchaseColumns(Host host);
 
+// A purchase request made elsewhere (the build planner), saved through the page's own insert.
+struct PlannedRequest
+{
+    QString code, name, spec, maker, unit;
+    double price = 0;
+    double quantity = 0;
+    QString remark;
+};
+
 // The page "구매의뢰서" of both work windows: purchase requests (`ItemRequest` over the ERP items in the product
 // window, `ChipRequest` over the chip master in the board window, where the page's toolbar and grid stay hidden
 // and rows arrive only through the search panel's "적용"), editing in place, saving and deleting ticked rows, the
@@ -45,6 +54,11 @@ public:
     void astgGuMaeRequestCheckBoxMouseUp(int col, int row, bool checked);
 
     void SearchGuMea(int row, int searchRow);
+
+    // New rows for `requests`, saved at once through the page's insert in one transaction, each with its
+    // change-log row; the rows stay in the grid as stored rows. On a failure nothing is saved, the rows leave the
+    // grid again and the error is thrown. Returns how many were saved.
+    int addPlannedRequests(const std::vector<PlannedRequest>& requests);
 
     // The filters and periods in the window's settings file (section "GuMaeRequest"); the grid's column widths
     // are bound by the window with its other grids.

@@ -1,0 +1,220 @@
+#include "requests/BuildPlan.h"
+
+#include "data/DataModule.h"
+#include "data/Query.h"
+#include "platform/Formats.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::requests {
+
+namespace {
+
+// Tolerance for quantities that are whole multiples up to floating-point noise (BOM quantities of 0.1 and the
+// like summed over sets).
+constexpr double kEpsilon = 1e-9;
+
+double roundUpWhole(double value)
+{
+    return std::ceil(value - kEpsilon * std::max(1.0, std::fabs(value)));
+}
+
+// A stored number: numeric columns as they are, text columns (the ERP mirror) by the grid conventions.
+double storedNumber(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return v.toDouble();
+    default:
+        return cellToFloat(v.toString());
+    }
+}
+
+QString storedText(const QVariant& v)
+{
+    return v.isNull() ? QString() : FieldValue(v).asString();
+}
+
+struct PlanTables
+{
+    QString bom, code, name, spec, maker, unit, stock, moq, price, status, substitutes, master, masterKey;
+    QString issues, issueCode, issueQty, issueDone;
+    QString purchases, purchaseCode, purchaseQty, purchaseDone;
+};
+
+PlanTables planTables(Host host)
+{
+    if (host == Host::Board)
+        return {u"PBABOM"_s,        u"`PartNumber`"_s,  u"pbaName"_s,   u"pbaSpec"_s,   u"pbaManufacture"_s,
+                u"pbaPacking"_s,    u"pbaStock2"_s,     u"pbaMOQ"_s,    u"pbaVender2"_s, u"pbaActivity"_s,
+                u"pbaSubstitutes"_s, u"PBAChip"_s,       u"pbaCode"_s,
+                u"ChipBulChul"_s,   u"bulCode"_s,       u"bulQtn"_s,    u"bulComplete"_s,
+                u"ChipRequest"_s,   u"buyCode"_s,       u"buyQtn"_s,    u"buyComplete"_s};
+    return {u"ProductBOM"_s, u"`Code`"_s,    u"PROD_DES"_s, u"SIZE_DES"_s, u"CONT2"_s,
+            u"UNIT"_s,       u"BAL_QTY"_s,   QString(),     u"IN_PRICE"_s, QString(),
+            QString(),       u"ECOUNTItem"_s, u"PROD_CD"_s,
+            u"ItemBulChul"_s, u"bulCode"_s,  u"bulQtn"_s,   u"bulComplete"_s,
+            u"ItemRequest"_s, u"buyCode"_s,  u"buyQtn"_s,   u"buyComplete"_s};
+}
+
+} // namespace
+
+double roundUpToMoq(double shortage, double moq)
+{
+    if (!(shortage > 0))
+        return 0;
+    if (!(moq > 0))
+        return shortage;
+    return roundUpWhole(shortage / moq) * moq;
+}
+
+bool isDiscontinuedStatus(const QString& status)
+{
+    static const QRegularExpression words(u"단종|discontinu|obsolete|\\bEOL\\b|\\bNRND\\b"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    return words.match(status).hasMatch();
+}
+
+double PlanLine::shortage() const
+{
+    return std::max(0.0, needed - available());
+}
+
+double PlanLine::orderQuantity() const
+{
+    double order = roundUpToMoq(shortage(), moq);
+    // Chip purchase requests hold whole pieces: a fractional shortage is ordered as the next whole piece.
+    if (wholeUnits && order > 0)
+        order = roundUpWhole(order);
+    return order;
+}
+
+bool PlanLine::discontinued() const
+{
+    return isDiscontinuedStatus(status);
+}
+
+QString buildPlanStatement(Host host, int listings)
+{
+    const PlanTables t = planTables(host);
+    QString list;
+    for (int k = 1; k <= listings; ++k) {
+        const QString n = QString::number(k);
+        list += (k == 1 ? u"SELECT :N"_s + n + u" AS code, :P"_s + n + u" AS name, :S"_s + n + u" AS sets"_s
+                        : u" UNION ALL SELECT :N"_s + n + u", :P"_s + n + u", :S"_s + n);
+    }
+    auto maxOf = [&](const QString& col, const QString& alias) {
+        return col.isEmpty() ? u"NULL AS "_s + alias : u"MAX(c."_s + col + u") AS "_s + alias;
+    };
+    return u"SELECT n.code AS "_s + t.code + u", "_s + maxOf(t.name, u"`품목명`"_s) + u", "_s
+           + maxOf(t.spec, u"`규격`"_s) + u", "_s + maxOf(t.maker, u"`제조사`"_s) + u", "_s
+           + maxOf(t.unit, u"`단위`"_s) + u", n.needed AS `소요량`, "_s + maxOf(t.stock, u"`재고`"_s)
+           + u", (SELECT SUM(i."_s + t.issueQty + u") FROM "_s + t.issues + u" i WHERE i."_s + t.issueCode
+           + u" = n.code AND COALESCE(i."_s + t.issueDone + u", 0) = 0) AS `불출요청`"_s
+           + u", (SELECT SUM(r."_s + t.purchaseQty + u") FROM "_s + t.purchases + u" r WHERE r."_s + t.purchaseCode
+           + u" = n.code AND COALESCE(r."_s + t.purchaseDone + u", 0) = 0) AS `구매요청`, "_s
+           + maxOf(t.moq, u"MOQ"_s) + u", "_s + maxOf(t.price, u"`단가`"_s) + u", "_s
+           + maxOf(t.status, u"Status"_s) + u", "_s + maxOf(t.substitutes, u"`대체자재`"_s)
+           + u", COUNT(c."_s + t.masterKey + u") AS `마스터`"_s
+           + u" FROM (SELECT b.bomItemCode AS code, SUM(b.bomQtn * s.sets) AS needed FROM ("_s + list + u") s"_s
+           + u" INNER JOIN "_s + t.bom + u" b ON b.bomCode = s.code AND b.bomName = s.name"_s
+           + u" GROUP BY b.bomItemCode) n"_s
+           + u" LEFT JOIN "_s + t.master + u" c ON c."_s + t.masterKey + u" = n.code"_s
+           + u" GROUP BY n.code, n.needed"_s;
+}
+
+std::vector<PlanLine> computeBuildPlan(Host host, const std::vector<PlanListing>& listings)
+{
+    std::vector<PlanListing> used;
+    for (const PlanListing& l : listings)
+        if (l.sets > 0)
+            used.push_back(l);
+    std::vector<PlanLine> lines;
+    if (used.empty())
+        return lines;
+
+    Query q(nullptr, DataModule::instance());
+    q.add(buildPlanStatement(host, int(used.size())));
+    for (size_t k = 0; k < used.size(); ++k) {
+        const QString n = QString::number(k + 1);
+        q.paramByName(u"N"_s + n).setText(used[k].code);
+        q.paramByName(u"P"_s + n).setText(used[k].name);
+        q.paramByName(u"S"_s + n).setValue(used[k].sets);
+    }
+    q.open();
+    const int count = q.recordCount();
+    lines.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        PlanLine l;
+        l.code = storedText(q.value(i, 0));
+        l.name = storedText(q.value(i, 1));
+        l.spec = storedText(q.value(i, 2));
+        l.maker = storedText(q.value(i, 3));
+        l.unit = storedText(q.value(i, 4));
+        l.needed = storedNumber(q.value(i, 5));
+        l.stock = storedNumber(q.value(i, 6));
+        l.openIssues = storedNumber(q.value(i, 7));
+        l.openPurchases = storedNumber(q.value(i, 8));
+        l.moq = storedNumber(q.value(i, 9));
+        l.price = storedNumber(q.value(i, 10));
+        l.status = storedText(q.value(i, 11));
+        l.substitutes = storedText(q.value(i, 12)).trimmed();
+        l.inMaster = storedNumber(q.value(i, 13)) > 0;
+        l.wholeUnits = host == Host::Board;
+        lines.push_back(std::move(l));
+    }
+    q.close();
+    std::stable_sort(lines.begin(), lines.end(), [](const PlanLine& a, const PlanLine& b) {
+        const bool shortA = a.shortage() > 0, shortB = b.shortage() > 0;
+        if (shortA != shortB)
+            return shortA;
+        return a.code < b.code;
+    });
+    return lines;
+}
+
+QString whereUsedStatement()
+{
+    return u"SELECT 'PBA' AS `구분`, b.bomCode AS `Code`, b.bomName AS `이름`, SUM(b.bomQtn) AS `세트당수량`, "
+           u"'' AS `경유` FROM PBABOM b WHERE b.bomItemCode = :P1 GROUP BY b.bomCode, b.bomName"
+           u" UNION ALL "
+           u"SELECT '제품', p.bomCode, p.bomName, SUM(p.bomQtn), '' FROM ProductBOM p WHERE p.bomItemCode = :P1 "
+           u"GROUP BY p.bomCode, p.bomName"
+           u" UNION ALL "
+           u"SELECT '제품', p.bomCode, p.bomName, SUM(p.bomQtn * b.bomQtn), CONCAT('[', b.bomCode, '] ', b.bomName) "
+           u"FROM PBABOM b INNER JOIN ProductBOM p ON p.bomItemCode = b.bomCode WHERE b.bomItemCode = :P1 "
+           u"GROUP BY p.bomCode, p.bomName, b.bomCode, b.bomName"
+           u" ORDER BY 1, 2, 3, 5"_s;
+}
+
+std::vector<WhereUsedLine> whereUsed(const QString& code)
+{
+    Query q(nullptr, DataModule::instance());
+    q.add(whereUsedStatement());
+    q.paramByName(u"P1"_s).setText(code);
+    q.open();
+    std::vector<WhereUsedLine> out;
+    out.reserve(size_t(q.recordCount()));
+    for (int i = 0; i < q.recordCount(); ++i)
+        out.push_back({storedText(q.value(i, 0)), storedText(q.value(i, 1)), storedText(q.value(i, 2)),
+                       storedNumber(q.value(i, 3)), storedText(q.value(i, 4))});
+    q.close();
+    return out;
+}
+
+} // namespace tarn::requests
