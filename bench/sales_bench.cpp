@@ -401,7 +401,7 @@ int main(int argc, char* argv[])
     }
     const int logged = dm.run(u"SELECT COUNT(*) FROM Logging"_s, {}).rows[0][0].toInt() - logsBefore;
     std::printf("MOQ save, %d items x %d tiers:                 %8.1f ms, plain %8.1f ms -> %.2f x  (goal <= 1.3)"
-                "   [%d change-log rows in 10 runs]\n",
+                "   [%d change-log rows in 5 window and 5 plain runs]\n",
                 kSavedItems, int(rows.size()), median(saves), median(plainSaves), median(saves) / median(plainSaves),
                 logged);
 

@@ -179,7 +179,7 @@ void TfPBA::setupPlanner()
             out.emplace_back(codes[i], names[i]);
         return out;
     };
-    link.purchasePage = m_purchasePage;
+    link.purchasePage = [this] { return m_purchasePage; };
     m_planPage = new requests::BuildPlanPage(requests::Host::Board, &Grid_Sort_flg, link, u->PageControl1);
     u->PageControl1->addTab(m_planPage, u"소요량 계획"_s);
     u->pnlSearch->raise();

@@ -2,6 +2,7 @@
 #include "board/TfPBA.h"
 
 #include "grid/StringGrid.h"
+#include "requests/BuildPlanPage.h"
 #include "requests/IssueRequestPage.h"
 #include "requests/PurchaseRequestPage.h"
 #include "requests/StockPage.h"
@@ -57,8 +58,11 @@ void TfPBA::UserInIMaker(const QString& path)
 
 QList<StringGrid*> TfPBA::fontGrids() const
 {
-    return {m_issuePage->grid(), m_ui->astgProducts, m_ui->stgBOM2, m_stockInPage->grid(), m_stockOutPage->grid(),
-            m_purchasePage->grid()};
+    QList<StringGrid*> grids = {m_issuePage->grid(),    m_ui->astgProducts,    m_ui->stgBOM2,
+                                m_stockInPage->grid(), m_stockOutPage->grid(), m_purchasePage->grid()};
+    if (m_planPage)
+        grids << m_planPage->listingGrid() << m_planPage->planGrid();
+    return grids;
 }
 
 void TfPBA::aseFontSizeChange()

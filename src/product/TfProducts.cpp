@@ -91,6 +91,7 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
     setupRequestPages();
     m_fontGrids = {m_issuePage->grid(),    m_bomPage->headerGrid(), m_bomPage->bomGrid(),
                    m_stockInPage->grid(),  m_stockOutPage->grid(),  m_purchasePage->grid()};
+    setupPlanner();
     setupSettings();
 
     u->lsbProductBOM->installEventFilter(this);

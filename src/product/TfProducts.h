@@ -16,8 +16,8 @@ namespace tarn {
 class ItemSearchPanel;
 class ProductBomPage;
 class StringGrid;
-
 namespace requests {
+class BuildPlanPage;
 class IssueRequestPage;
 class PurchaseRequestPage;
 class StockPage;
@@ -74,6 +74,13 @@ public:
     void InsertNewQProducts();
     void btnItemListExcelSaveClick();
 
+    // --- build planner (TfProductsPlanner.cpp) -------------------------------------------------------------------
+    // The page "소요량 계획".
+    requests::BuildPlanPage* planPage() const { return m_planPage; }
+    // "사용처" of the item chosen on the item page / in the search panel.
+    void btnWhereUsedClick();
+    void btnSearchWhereUsedClick();
+
     // --- search panel ---------------------------------------------------------------------------------------------
     void Search2(const QString& text);
 
@@ -106,6 +113,7 @@ protected:
 private:
     void setupSearchPanel();
     void setupRequestPages();
+    void setupPlanner();
     void setupSettings();
     void connectEvents();
     QString listOrderColumn() const;
@@ -120,6 +128,7 @@ private:
     WindowSettings m_settings;
     QList<StringGrid*> m_fontGrids;
     bool m_orderByName = false;
+    requests::BuildPlanPage* m_planPage = nullptr;
 };
 
 } // namespace tarn

@@ -340,13 +340,14 @@ void BuildPlanPage::btnPlanOrderClick()
         Dialogs::message(window(), u"구매의뢰할 품목이 없습니다. 발주수량이 있는 행을 체크하세요."_s);
         return;
     }
-    if (!m_link.purchasePage)
+    PurchaseRequestPage* purchases = m_link.purchasePage ? m_link.purchasePage() : nullptr;
+    if (!purchases)
         throw Error(u"이 창에는 구매의뢰서 페이지가 없어 구매의뢰를 만들 수 없습니다."_s);
     if (!Dialogs::question(window(), u"체크된 "_s + QString::number(requests.size())
                                          + u"개 품목을 발주수량으로 구매의뢰 하겠습니까? "_s,
                            DialogIcon::Warning))
         return;
-    const int saved = m_link.purchasePage->addPlannedRequests(requests);
+    const int saved = purchases->addPlannedRequests(requests);
     Dialogs::message(window(), u"구매의뢰 "_s + QString::number(saved) + u"건을 생성했습니다."_s);
     if (m_link.showPurchases)
         m_link.showPurchases();

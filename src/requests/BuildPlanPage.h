@@ -26,8 +26,8 @@ struct BuildPlanLink
 {
     // Codes and names of the window's selected list entries, in list order.
     std::function<std::vector<std::pair<QString, QString>>()> selectedEntries;
-    // Where "구매의뢰 생성" puts its requests (through the page's own insert).
-    PurchaseRequestPage* purchasePage = nullptr;
+    // Where "구매의뢰 생성" puts its requests (through the page's own insert); nullptr when the window has none.
+    std::function<PurchaseRequestPage*()> purchasePage;
     // Shows the purchase requests just made (the product window turns to its page); may be empty.
     std::function<void()> showPurchases;
 };
