@@ -84,12 +84,12 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
 
     setupSearchPanel();
     m_fontGrids = {m_bomPage->headerGrid(), m_bomPage->bomGrid()};
-    setupPlanner();
     setupSettings();
 
     u->lsbProductBOM->installEventFilter(this);
     u->Panel23->installEventFilter(this);
     connectEvents();
+    setupPlanner();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     show();
