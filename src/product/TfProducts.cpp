@@ -91,12 +91,12 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
     setupRequestPages();
     m_fontGrids = {m_issuePage->grid(),    m_bomPage->headerGrid(), m_bomPage->bomGrid(),
                    m_stockInPage->grid(),  m_stockOutPage->grid(),  m_purchasePage->grid()};
-    setupPlanner();
     setupSettings();
 
     u->lsbProductBOM->installEventFilter(this);
     u->Panel23->installEventFilter(this);
     connectEvents();
+    setupPlanner();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     show();

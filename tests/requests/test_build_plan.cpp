@@ -112,6 +112,7 @@ private slots:
     void setsCells_data();
     void setsCells();
     void emptyPlanSaysSo();
+    void removeListings();
     void purchaseRequests();
     void purchaseRequestsDeclined();
     void exportReadBack();
@@ -295,6 +296,27 @@ void TestBuildPlan::emptyPlanSaysSo()
     p.press("btnPlanOrder");
     QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰할 품목이 없습니다. 발주수량이 있는 행을 체크하세요."));
     QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ChipRequest").toInt(), 3);
+}
+
+void TestBuildPlan::removeListings()
+{
+    BoardFixture f;
+    seedPlan(f);
+    PlanPage p = openPlan(f);
+    QVERIFY(p.page);
+    p.list("[PBA-A] 메인보드", "10");
+    p.list("[PBA-B] 표시보드", "5");
+    p.list("[PBA-D] 시제품보드", "3");
+    clickCheckBox(p.boards, 0, 2);
+    p.press("btnPlanDel");
+    QCOMPARE(codesOf(p.boards, 1), (QStringList{"PBA-A", "PBA-D"}));
+    QCOMPARE(p.boards->cells(0, 2), QString("2"));
+    QCOMPARE(p.boards->cells(3, 2), QString("3"));
+    p.press("btnPlanCalc");
+    // Only A's and D's parts: B's LED and crystal are gone.
+    QCOMPARE(findRow(p.plan, plan::Code, "LED-R"), -1);
+    QVERIFY(findRow(p.plan, plan::Code, "GHOST-1") > 0);
+    QCOMPARE(p.plan->number(plan::Needed, findRow(p.plan, plan::Code, "RES-0001")), 40.0);
 }
 
 void TestBuildPlan::purchaseRequests()
