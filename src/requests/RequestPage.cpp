@@ -108,6 +108,8 @@ void RequestPage::addDateRange(const QString& fromName, const QString& toName, Q
         d->setObjectName(name);
         d->setDisplayFormat(kDateFormat);
         d->setCalendarPopup(true);
+        // A crowded toolbar clips at its right end rather than cutting the dates short.
+        d->setMinimumWidth(d->sizeHint().width());
         return d;
     };
     from = make(fromName);
