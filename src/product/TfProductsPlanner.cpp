@@ -32,8 +32,8 @@ void TfProducts::setupPlanner()
             out.emplace_back(codes[i], names[i]);
         return out;
     };
-    // The purchase page is the one hosted on the tab "구매의뢰서", looked up when it is needed.
-    link.purchasePage = [this] { return m_ui->tabGuMeaRequest->findChild<requests::PurchaseRequestPage*>(); };
+    // "구매의뢰 생성" saves through the page hosted on the tab "구매의뢰서".
+    link.purchasePage = [this] { return purchasePage(); };
     link.showPurchases = [this] { m_ui->PageControl1->setCurrentWidget(m_ui->tabGuMeaRequest); };
     m_planPage = new requests::BuildPlanPage(requests::Host::Product, &Grid_Sort_flg, link, u->PageControl1);
     u->PageControl1->addTab(m_planPage, u"소요량 계획"_s);

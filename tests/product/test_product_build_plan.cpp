@@ -83,6 +83,7 @@ private slots:
     void plan_data();
     void plan();
     void whereUsed();
+    void purchaseRequests();
 };
 
 void TestProductBuildPlan::plan_data()
@@ -192,6 +193,51 @@ void TestProductBuildPlan::whereUsed()
     press(w, "btnSearchWhereUsed");
     QCOMPARE(f.env.dialogs.lastText(), QString("사용처를 볼 품목을 먼저 선택하세요."));
     QVERIFY(!w->findChild<WhereUsedDialog*>("dlgWhereUsed"));
+}
+
+void TestProductBuildPlan::purchaseRequests()
+{
+    ProductFixture f;
+    seedPlan(f);
+    TfProducts* w = f.open();
+    QVERIFY(w);
+    auto* page = w->planPage();
+    w->ui()->PageControl1->setCurrentWidget(page);
+    StringGrid* boards = named<StringGrid>(page, "stgPlanBoards");
+    StringGrid* g = named<StringGrid>(page, "stgPlan");
+    QListWidget* list = w->ui()->lsbProductBOM;
+    clickEntry(list, entryRow(list, "[P-A] 제어기"));
+    press(page, "btnPlanAdd");
+    typeIntoCell(boards, 3, 1, "10");
+    clickEntry(list, entryRow(list, "[P-B] 표시기"));
+    press(page, "btnPlanAdd");
+    typeIntoCell(boards, 3, 2, "3");
+    press(page, "btnPlanCalc");
+    // CASE-01, NUT-M3 and P-A are short and ticked; P-A is left out.
+    clickCheckBox(g, 0, findRow(g, plan::Code, "P-A"));
+    const int logs = f.env.scalar("SELECT COUNT(*) FROM Logging").toInt();
+    f.env.dialogs.answerQuestion(true);
+    press(page, "btnPlanOrder");
+    QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰 2건을 생성했습니다."));
+
+    const QList<QVariantList> rows = f.env.rows(
+        "SELECT buyCode, buyName, buyQtn, buyComplete, buyRemark FROM ItemRequest WHERE buyRemark = '소요량 계획' "
+        "ORDER BY buyCode");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0], (QVariantList{"CASE-01", "케이스", 10.0, 0, "소요량 계획"}));
+    // The fractional shortage is ordered as it is.
+    QCOMPARE(rows[1], (QVariantList{"NUT-M3", "너트", 1.5, 0, "소요량 계획"}));
+    const QList<QVariantList> logRows =
+        f.env.rows("SELECT logQuery FROM Logging ORDER BY logNo");
+    QCOMPARE(logRows.size() - logs, 2);
+    for (int i = logs; i < logRows.size(); ++i)
+        QVERIFY(logRows[i][0].toString().startsWith("insert into ItemRequest"));
+    // The window turns to its purchase page, which lists them.
+    QCOMPARE(w->ui()->PageControl1->currentWidget(), w->ui()->tabGuMeaRequest);
+    StringGrid* requests = named<StringGrid>(w->ui()->tabGuMeaRequest, "astgGuMaeRequest");
+    QVERIFY(requests);
+    QVERIFY(findRow(requests, 1, "CASE-01") > 0);
+    QVERIFY(findRow(requests, 1, "NUT-M3") > 0);
 }
 
 QTEST_MAIN(TestProductBuildPlan)
