@@ -75,7 +75,8 @@ void TestProductSettings::firstStartGivesTheDefaults()
     TfProducts* w = f.open();
     QVERIFY(w);
     Ui::TfProducts* u = w->ui();
-    QCOMPARE(u->Panel23->width(), 250);
+    // The window is maximised by the platform after it is shown; the panel width is checked once that has settled.
+    QTRY_COMPARE(u->Panel23->width(), 250);
     QCOMPARE(u->aseFontSize->value(), 7);
     QCOMPARE(u->aseRowHeight->value(), 19);
     QVERIFY(bomUi(w)->edtStockExcelPath->text().isEmpty());
@@ -120,7 +121,7 @@ void TestProductSettings::closeWritesAndTheNextWindowReads()
 
     TfProducts* next = f.open();
     QVERIFY(next && next != w);
-    QCOMPARE(next->ui()->Panel23->width(), 300);
+    QTRY_COMPARE(next->ui()->Panel23->width(), 300);
     QCOMPARE(next->ui()->aseFontSize->value(), 10);
     QCOMPARE(next->ui()->aseRowHeight->value(), 24);
     QCOMPARE(bomUi(next)->stgBOM2->fontSize(), 10);
@@ -145,7 +146,7 @@ void TestProductSettings::valuesThatAreNotNumbers()
     }
     TfProducts* w = f.open();
     QVERIFY(w);
-    QCOMPARE(w->ui()->Panel23->width(), 250);
+    QTRY_COMPARE(w->ui()->Panel23->width(), 250);
     QCOMPARE(bomUi(w)->stgBOM2->colWidth(0), 100);
     QCOMPARE(bomUi(w)->stgBOM2->colWidth(1), 64);
     QCOMPARE(w->ui()->aseFontSize->value(), 7);
