@@ -19,7 +19,21 @@ QString text(const Query& q, int record, int field)
 // A stored value as a number: commas removed, 0 for NULL and anything that is not one.
 double number(const Query& q, int record, int field)
 {
-    return field < 0 ? 0 : cellToFloat(text(q, record, field));
+    if (field < 0)
+        return 0;
+    // Numeric columns come as numbers; only texts (prices are text columns) need the cell rules.
+    const QVariant& v = q.value(record, field);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return v.isNull() ? 0.0 : v.toDouble();
+    default:
+        return cellToFloat(FieldValue(v).asString());
+    }
 }
 
 const QString kMoneyPicture = u"#,##0.##"_s;
