@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -218,11 +219,16 @@ void ProductBomPage::ProductsMultiBOMOpen(const QStringList& codes, const QStrin
     QProgressBar* bar = m_host.progress;
     if (bar)
         bar->setRange(0, std::max(0, q.recordCount() - 1));
-    // The bar moves in steps, so that a long load does not spend its time repainting it.
-    const int step = std::max(1, q.recordCount() / 50);
-    const BomTotals totals = writeCombinedBomRows(*grid, q, stockList(), [bar, step, &q](int i) {
-        if (bar && (i % step == 0 || i == q.recordCount() - 1))
+    // Every change of the bar's percentage repaints it at once, which cost more than the rows of a short load: the
+    // bar moves at most every 50 ms, and always to its end.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    const int last = q.recordCount() - 1;
+    const BomTotals totals = writeCombinedBomRows(*grid, q, stockList(), [bar, last, &sinceShown](int i) {
+        if (bar && (i == last || sinceShown.elapsed() >= 50)) {
             bar->setValue(i);
+            sinceShown.restart();
+        }
     });
     const bool showing = !m_host.isShowing || m_host.isShowing();
     appendBomTotalsRow(*grid, totals, showing);
