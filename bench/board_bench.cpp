@@ -9,6 +9,7 @@
 //   chip search of all 20,000 chips into the item-list grid, shown       goal < 500 ms
 //   chip search of all 20,000 chips into the search panel, shown         goal < 500 ms
 // and the resident memory with those grids filled                        goal < 300 MB.
+#include "BenchKit.h"
 #include "app/Session.h"
 #include "board/BoardStatements.h"
 #include "board/SelectedBoards.h"
@@ -36,6 +37,7 @@
 #include <vector>
 
 using namespace tarn;
+using namespace tarn::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,36 +47,6 @@ constexpr int kChips = 20000;
 constexpr int kLinesPerBoard = 50;   // 100,000 lines
 constexpr int kSelected = 50;
 constexpr int kRuns = 7;
-
-long rssKb()
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void run(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-}
-
-// Multi-row inserts of generated rows, `perStatement` rows at a time.
-void insertRows(QSqlDatabase& db, const QString& head, int count, const std::function<QString(int)>& row)
-{
-    constexpr int perStatement = 2000;
-    for (int start = 0; start < count; start += perStatement) {
-        QStringList values;
-        for (int i = start; i < std::min(count, start + perStatement); ++i)
-            values << row(i);
-        run(db, head + values.join(u','));
-    }
-}
 
 QString chipCode(int i) { return u"CHIP-%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
 QString boardCode(int i) { return u"PBA-%1"_s.arg(i, 4, 10, QLatin1Char('0')); }
@@ -121,22 +93,6 @@ void generate(QSqlDatabase& db)
                        .arg(n % 100 + 3);
                });
     run(db, u"COMMIT"_s);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeIt(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    // "shown": the grid's pending updates are sent and painted before the clock stops
-    QCoreApplication::processEvents();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 //   plan of 50 listed boards, computed and shown ("계산")                 goal < 300 ms and <= 2 x plain client
 //   the same statement through a plain QSqlQuery, every value read       (the plain client)
 //   "사용처" of a part used by 500 boards, dialog shown                    goal < 100 ms
+#include "BenchKit.h"
 #include "app/Session.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
@@ -33,6 +34,7 @@
 #include <vector>
 
 using namespace tarn;
+using namespace tarn::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -44,25 +46,6 @@ constexpr int kSelected = 50;
 constexpr int kRuns = 7;
 constexpr int kRequests = 50000;   // half issue requests, half purchase requests
 constexpr int kHotBoards = 500;    // boards that use the one part looked up by "사용처"
-
-void run(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-}
-
-// Multi-row inserts of generated rows, `perStatement` rows at a time.
-void insertRows(QSqlDatabase& db, const QString& head, int count, const std::function<QString(int)>& row)
-{
-    constexpr int perStatement = 2000;
-    for (int start = 0; start < count; start += perStatement) {
-        QStringList values;
-        for (int i = start; i < std::min(count, start + perStatement); ++i)
-            values << row(i);
-        run(db, head + values.join(u','));
-    }
-}
 
 QString chipCode(int i) { return u"CHIP-%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
 QString boardCode(int i) { return u"PBA-%1"_s.arg(i, 4, 10, QLatin1Char('0')); }
@@ -132,22 +115,6 @@ void generate(QSqlDatabase& db)
                        .arg(n % 3 == 0 ? 1 : 0);
                });
     run(db, u"COMMIT"_s);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeIt(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    // "shown": the grid's pending updates are sent and painted before the clock stops
-    QCoreApplication::processEvents();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 //   ERP item search of all 20,000 items into the item grid, shown        goal < 500 ms
 //   product search of all 2,000 products into the item grid, shown       goal < 100 ms
 // and the resident memory with those grids filled                        goal < 300 MB.
+#include "BenchKit.h"
 #include "app/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
@@ -37,6 +38,7 @@
 #include <vector>
 
 using namespace tarn;
+using namespace tarn::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,36 +48,6 @@ constexpr int kItems = 20000;
 constexpr int kLinesPerProduct = 25;   // 50,000 lines
 constexpr int kSelected = 50;
 constexpr int kRuns = 7;
-
-long rssKb()
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void run(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-}
-
-// Multi-row inserts of generated rows, `perStatement` rows at a time.
-void insertRows(QSqlDatabase& db, const QString& head, int count, const std::function<QString(int)>& row)
-{
-    constexpr int perStatement = 2000;
-    for (int start = 0; start < count; start += perStatement) {
-        QStringList values;
-        for (int i = start; i < std::min(count, start + perStatement); ++i)
-            values << row(i);
-        run(db, head + values.join(u','));
-    }
-}
 
 QString itemCode(int i) { return u"ITEM-%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
 QString productCode(int i) { return u"P-%1"_s.arg(i, 4, 10, QLatin1Char('0')); }
@@ -119,22 +91,6 @@ void generate(QSqlDatabase& db)
                        .arg(1 + rng.bounded(40) / 4.0);
                });
     run(db, u"COMMIT"_s);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeIt(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    // "shown": the grid's pending updates are sent and painted before the clock stops
-    QCoreApplication::processEvents();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace

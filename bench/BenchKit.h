@@ -1,0 +1,66 @@
+// What the database benchmarks share: generating rows, timing, and the process's resident memory.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace tarn::bench {
+
+using namespace Qt::StringLiterals;
+
+inline long rssKb()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+inline void run(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+}
+
+// Multi-row inserts of generated rows, 2,000 rows to a statement.
+inline void insertRows(QSqlDatabase& db, const QString& head, int count, const std::function<QString(int)>& row)
+{
+    constexpr int perStatement = 2000;
+    for (int start = 0; start < count; start += perStatement) {
+        QStringList values;
+        for (int i = start; i < std::min(count, start + perStatement); ++i)
+            values << row(i);
+        run(db, head + values.join(u','));
+    }
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline double timeIt(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    // "shown": the grid's pending updates are sent and painted before the clock stops
+    QCoreApplication::processEvents();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace tarn::bench
