@@ -1,6 +1,8 @@
 // What the database benchmarks share: generating rows, timing, and the process's resident memory.
 #pragma once
 
+#include "data/Schema.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -61,6 +63,27 @@ inline double timeIt(const std::function<void()>& f)
     // "shown": the grid's pending updates are sent and painted before the clock stops
     QCoreApplication::processEvents();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A root connection through the private server's socket, to `schemaName` when one is given.
+inline QSqlDatabase connectRoot(const QString& connectionName, const QString& socket, const QString& schemaName = {})
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QMYSQL"_s, connectionName);
+    db.setUserName(u"root"_s);
+    if (!schemaName.isEmpty())
+        db.setDatabaseName(schemaName);
+    db.setConnectOptions(u"UNIX_SOCKET="_s + socket);
+    if (!db.open())
+        qFatal("cannot connect: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+// Drops and recreates the bench's schema with the program's tables, and makes it the connection's current one.
+inline void recreateSchema(QSqlDatabase& admin, const QString& schemaName)
+{
+    run(admin, u"DROP DATABASE IF EXISTS "_s + schema::quotedName(schemaName));
+    schema::ensureDatabase(admin, schemaName);
+    run(admin, u"USE "_s + schema::quotedName(schemaName));
 }
 
 } // namespace tarn::bench

@@ -111,14 +111,8 @@ int main(int argc, char* argv[])
     paths::setProgramDir(home.path());
 
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"bench-admin"_s);
-        admin.setUserName(u"root"_s);
-        admin.setConnectOptions(u"UNIX_SOCKET="_s + socket);
-        if (!admin.open())
-            qFatal("cannot connect: %s", qPrintable(admin.lastError().text()));
-        run(admin, u"DROP DATABASE IF EXISTS "_s + schema::quotedName(schemaName));
-        schema::ensureDatabase(admin, schemaName);
-        run(admin, u"USE "_s + schema::quotedName(schemaName));
+        QSqlDatabase admin = connectRoot(u"bench-admin"_s, socket);
+        recreateSchema(admin, schemaName);
         QElapsedTimer t;
         t.start();
         generate(admin);
@@ -158,12 +152,7 @@ int main(int argc, char* argv[])
     const int bomRows = u->stgBOM2->rowCount() - 2;
 
     // the same statement through a plain client: one prepared query, every value read as text
-    QSqlDatabase plain = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"bench-plain"_s);
-    plain.setUserName(u"root"_s);
-    plain.setDatabaseName(schemaName);
-    plain.setConnectOptions(u"UNIX_SOCKET="_s + socket);
-    if (!plain.open())
-        qFatal("cannot connect: %s", qPrintable(plain.lastError().text()));
+    QSqlDatabase plain = connectRoot(u"bench-plain"_s, socket, schemaName);
     const Query::Parsed parsed = Query::parse(board::multiBomStatement(kSelected));
     std::vector<double> plainTimes;
     int plainRows = 0;

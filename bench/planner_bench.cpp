@@ -133,14 +133,8 @@ int main(int argc, char* argv[])
     paths::setProgramDir(home.path());
 
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"bench-admin"_s);
-        admin.setUserName(u"root"_s);
-        admin.setConnectOptions(u"UNIX_SOCKET="_s + socket);
-        if (!admin.open())
-            qFatal("cannot connect: %s", qPrintable(admin.lastError().text()));
-        run(admin, u"DROP DATABASE IF EXISTS "_s + schema::quotedName(schemaName));
-        schema::ensureDatabase(admin, schemaName);
-        run(admin, u"USE "_s + schema::quotedName(schemaName));
+        QSqlDatabase admin = connectRoot(u"bench-admin"_s, socket);
+        recreateSchema(admin, schemaName);
         QElapsedTimer t;
         t.start();
         generate(admin);
@@ -185,12 +179,7 @@ int main(int argc, char* argv[])
     for (const requests::PlanLine& l : page->lines())
         shortRows += l.orderQuantity() > 0 ? 1 : 0;
 
-    QSqlDatabase plain = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"bench-plain"_s);
-    plain.setUserName(u"root"_s);
-    plain.setDatabaseName(schemaName);
-    plain.setConnectOptions(u"UNIX_SOCKET="_s + socket);
-    if (!plain.open())
-        qFatal("cannot connect: %s", qPrintable(plain.lastError().text()));
+    QSqlDatabase plain = connectRoot(u"bench-plain"_s, socket, schemaName);
     const Query::Parsed parsed = Query::parse(requests::buildPlanStatement(requests::Host::Board, kSelected));
     std::vector<double> plainTimes;
     int plainRows = 0;

@@ -785,7 +785,6 @@ void TfPBA::btnBOMUnCheckClick()
 
 void TfPBA::btnBOMtoExcelClick()
 {
-    m_ui->stgBOM2->finishEditing();
     exportGridToXlsx(this, *m_ui->stgBOM2);
 }
 

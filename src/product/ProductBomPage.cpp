@@ -517,7 +517,6 @@ void ProductBomPage::btnJeaRyoInGunBiClick()
 
 void ProductBomPage::btnBOMtoExcelClick()
 {
-    m_ui->stgBOM2->finishEditing();
     exportGridToXlsx(m_host.window, *m_ui->stgBOM2, {.leaveOutColumn1 = true});
 }
 

@@ -535,7 +535,6 @@ void TfProducts::InsertNewQProducts()
 
 void TfProducts::btnItemListExcelSaveClick()
 {
-    m_ui->astgAllItem->finishEditing();
     exportGridToXlsx(this, *m_ui->astgAllItem);
 }
 

@@ -355,7 +355,6 @@ void BuildPlanPage::btnPlanOrderClick()
 
 void BuildPlanPage::btnPlanExcelClick()
 {
-    m_plan->finishEditing();
     exportGridToXlsx(window(), *m_plan);
 }
 

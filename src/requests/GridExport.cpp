@@ -168,8 +168,9 @@ void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const E
     book.close();
 }
 
-QString exportGridToXlsx(QWidget* window, const StringGrid& grid, const ExportOptions& options)
+QString exportGridToXlsx(QWidget* window, StringGrid& grid, const ExportOptions& options)
 {
+    grid.finishEditing();
     const QString argument = commandLineFileArgument();
     SaveFileRequest request;
     request.title = u"["_s + argument + u"]-Save File As"_s;

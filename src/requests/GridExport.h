@@ -23,11 +23,12 @@ struct ExportOptions
 //
 //     void TfProducts::btnIpGoExcelSaveClick() { exportGridToXlsx(this, astgIpGo); }
 //
-// Asks for the file (save dialog in the program folder proposing the command-line argument), writes the
-// grid as shown into a new workbook and shows the file selected in the file manager. Returns the file
-// written, empty when the user cancelled. Failures throw Error (the button's handler guard shows it);
-// then nothing is shown in the file manager and an existing file of that name is left as it was.
-QString exportGridToXlsx(QWidget* window, const StringGrid& grid, const ExportOptions& options = {});
+// Commits an open cell editor first, so the file holds what the user sees. Asks for the file (save dialog in
+// the program folder proposing the command-line argument), writes the grid as shown into a new workbook and
+// shows the file selected in the file manager. Returns the file written, empty when the user cancelled.
+// Failures throw Error (the button's handler guard shows it); then nothing is shown in the file manager and an
+// existing file of that name is left as it was.
+QString exportGridToXlsx(QWidget* window, StringGrid& grid, const ExportOptions& options = {});
 
 // The export job: the grid's texts, header row included, into the first worksheet of a new workbook
 // saved as nFilePath, with the header and border formats and the grid's column widths.

@@ -330,7 +330,6 @@ void IssueRequestPage::btnBulChulInputClick()
 
 void IssueRequestPage::btnBulChulExcelSaveClick()
 {
-    grid()->finishEditing();
     exportGridToXlsx(window(), *grid());
 }
 

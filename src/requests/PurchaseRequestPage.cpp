@@ -295,7 +295,6 @@ void PurchaseRequestPage::btnGuMeaInputClick()
 
 void PurchaseRequestPage::btnGuMeaExcelSaveClick()
 {
-    grid()->finishEditing();
     exportGridToXlsx(window(), *grid());
 }
 

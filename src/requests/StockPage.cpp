@@ -417,7 +417,6 @@ void StockPage::btnItemAddClick()
 
 void StockPage::btnExcelSaveClick()
 {
-    grid()->finishEditing();
     exportGridToXlsx(window(), *grid());
 }
 
