@@ -8,6 +8,7 @@
 #include "app/WorkWindows.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
+#include "data/HistoryIndex.h"
 #include "data/IpLookup.h"
 #include "erp/ErpDownload.h"
 #include "erp/ErpSession.h"
@@ -265,6 +266,7 @@ void TfDBMasterMain::btnLoginClick()
                     UserInIMaker(paths::programFile(kMainSetting));
                 m_ui->edtPW->clear();
                 m_ui->lbeLoginMsg->setText(QStringLiteral("TarnDB에 로그인 되었습니다."));
+                PrepareHistoryIndex();
             } else {
                 session::DBLOGIN_OK = false;
                 m_ui->edtPW->clear();
@@ -289,6 +291,34 @@ void TfDBMasterMain::btnLoginClick()
         }
     } catch (const std::exception&) {
         restoreAllCursors();
+    }
+}
+
+void TfDBMasterMain::PrepareHistoryIndex()
+{
+    // The record history needs every change-log row indexed by its keys; rows written before this program had
+    // the index (or by an older client) are indexed once here, with the login bar showing how far it got. A
+    // failure leaves the login as it is and is said once; the next login carries on where this one stopped.
+    DataModule* dm = DataModule::instance();
+    try {
+        history::ensureTables(dm);
+        if (history::pendingCount(dm) == 0)
+            return;
+        WaitCursor wait;
+        const QString before = m_ui->lbeLoginMsg->text();
+        const int value = m_ui->pgbLogin->value();
+        history::fill(dm, [this](int done, int total) {
+            m_ui->pgbLogin->setValue(total > 0 ? int(qint64(done) * 100 / total) : 100);
+            m_ui->lbeLoginMsg->setText(QStringLiteral("변경 이력 색인을 만드는 중입니다... %1 / %2").arg(done).arg(total));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return true;
+        });
+        m_ui->lbeLoginMsg->setText(before);
+        m_ui->pgbLogin->setValue(value);
+    } catch (const std::exception& e) {
+        restoreAllCursors();
+        Dialogs::message(this, QStringLiteral("변경 이력 색인을 만들지 못했습니다. 이력 조회에 예전 기록이 빠질 수 있습니다.\n%1")
+                                   .arg(QString::fromUtf8(e.what())));
     }
 }
 

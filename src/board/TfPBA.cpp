@@ -86,6 +86,7 @@ TfPBA::TfPBA(QWidget* owner)
     useProgressLevelColours(m_ui->advProgressBar);
     setupSearchPanel();
     setupPlanner();
+    setupHistory();
     setupSettings();
 
     m_ui->tabBOM->installEventFilter(this);
@@ -203,8 +204,12 @@ void TfPBA::setupPlanner()
                 view->setCurrentIndex(index);
             QMenu menu(view);
             QAction* act = menu.addAction(u"사용처"_s);
-            if (menu.exec(view->viewport()->mapToGlobal(at)) == act)
+            QAction* history = view == m_ui->dbgAllItem ? menu.addAction(u"이력"_s) : nullptr;
+            QAction* chosen = menu.exec(view->viewport()->mapToGlobal(at));
+            if (chosen == act)
                 guard(this, [this, fn] { (this->*fn)(); });
+            else if (chosen && chosen == history)
+                guard(this, [this] { btnHistoryClick(); });
         });
     };
     addMenu(u->dbgAllItem, &TfPBA::btnWhereUsedClick);

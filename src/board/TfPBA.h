@@ -48,6 +48,10 @@ public:
     requests::BuildPlanPage* planPage() const { return m_planPage; }
     // "사용처" of the part chosen on the item-list page / in the search panel.
     void btnWhereUsedClick();
+    void btnHistoryClick();
+    void btnBOMHistoryClick();
+    void btnBoardHistoryClick();
+    void btnBOMCompareClick();
     void btnSearchWhereUsedClick();
     // The item list page's data grid model over FDQuery2.
     QueryModel* itemModel() const { return m_itemModel; }
@@ -135,6 +139,7 @@ private:
     void setupSearchPanel();
     void setupRequestPages();
     void setupPlanner();
+    void setupHistory();
     void PageControl1Change();
     void connectEvents();
 

@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "data/DataModule.h"
+#include "data/HistoryIndex.h"
 #include "data/Query.h"
 
 #include <QDateTime>
@@ -30,7 +31,12 @@ void Logging(const Query& query, const QString& remark)
     log.paramByName(QStringLiteral("P5")).setText(session::ExtenalIP);
     log.paramByName(QStringLiteral("P6")).setText(session::InternalIP);
     log.paramByName(QStringLiteral("P7")).setText(remark);
+    // The row and the keys that find it by record are written together or not at all.
+    DataModule* dm = query.module() ? query.module() : DataModule::instance();
+    Transaction tx(dm);
     log.execSql();
+    history::indexLoggedQuery(dm, log.lastInsertId().toLongLong(), query);
+    tx.commit();
 }
 
 } // namespace tarn

@@ -336,3 +336,20 @@ CREATE TABLE IF NOT EXISTS `ItemCustomerPrice` (
   `Remark` TEXT NULL,
   KEY `ix_itemcustomerprice_code` (`proCode`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Which records each change-log row touched (table, key column, key value as the statement bound it), so the
+-- history of one record is found by its keys. Written with the log row; `LoggingKeyFill` remembers up to which
+-- log row older rows have been indexed.
+CREATE TABLE IF NOT EXISTS `LoggingKey` (
+  `logNo` INT NOT NULL,
+  `keyTable` VARCHAR(64) NOT NULL,
+  `keyColumn` VARCHAR(64) NOT NULL,
+  `keyValue` VARCHAR(255) NOT NULL,
+  `keyRole` CHAR(1) NOT NULL,
+  KEY `ix_loggingkey_value` (`keyValue`, `keyColumn`, `keyTable`),
+  KEY `ix_loggingkey_log` (`logNo`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS `LoggingKeyFill` (
+  `filledTo` INT NOT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+
+namespace tarn {
+
+class StringGrid;
+
+// One line of a BOM as stored or as it comes from a sheet or a pasted block: the quantity as text, read as a
+// number the way a grid cell is (thousands separators removed; 0.25 and "0.250" are the same).
+struct BomLine
+{
+    QString code;
+    QString name;
+    QString quantity;
+};
+
+struct BomSide
+{
+    QString caption; // "[PBA-A] 메인보드", "붙여넣은 BOM"
+    std::vector<BomLine> lines;
+};
+
+enum class BomChange { Added, Removed, Changed, Same };
+
+// One part of either BOM. A part listed more than once in one BOM is summed and its count kept, so the grid
+// can flag it; a part code is matched without regard to letter case or surrounding blanks, as the server does.
+struct BomDiffRow
+{
+    QString code;
+    QString name;
+    double quantityA = 0;
+    double quantityB = 0;
+    int timesA = 0; // how many lines of A list it (0: not in A)
+    int timesB = 0;
+    BomChange state = BomChange::Same;
+};
+
+// Every part of A and B; changed rows first (추가, 삭제, 수량 변경), then 같음; by code within each state.
+std::vector<BomDiffRow> compareBoms(const BomSide& a, const BomSide& b);
+QString bomChangeText(BomChange change); // "추가", "삭제", "수량 변경", "같음"
+
+// The stored BOMs, read with their quantities as stored.
+BomSide storedBoardBom(const QString& code, const QString& name);
+BomSide storedProductBom(const QString& code, const QString& name);
+
+// "BOM 비교": the comparison of A (before, left) and B (after, right) in a grid with the counts of each state in
+// the bottom line, a filter per state and "엑셀저장". Non-modal and deleted when closed unless `modal` use.
+class BomCompareDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    BomCompareDialog(BomSide a, BomSide b, QWidget* parent);
+
+    StringGrid* grid() const { return m_grid; }
+    QLabel* counts() const { return m_counts; }
+    const std::vector<BomDiffRow>& rows() const { return m_rows; }
+    void refill();
+
+private:
+    BomSide m_a;
+    BomSide m_b;
+    std::vector<BomDiffRow> m_rows;
+    StringGrid* m_grid = nullptr;
+    QLabel* m_counts = nullptr;
+    QCheckBox* m_show[4] = {};
+};
+
+} // namespace tarn
