@@ -40,6 +40,9 @@ const std::vector<std::pair<QString, QStringList>>& keyTable()
     return keys;
 }
 
+// What an INSERT or SET wrote that is an expression rather than a bound or literal value.
+const QString kExpression = QStringLiteral("\u0001");
+
 // The index stores at most this much of a value; longer values are compared by their first characters.
 constexpr int kValueWidth = 255;
 
@@ -225,7 +228,7 @@ struct Decoder
             if (!col.isEmpty() && k + 2 == b && isPunct(t[k], u"=") && isValue(t[k + 1]))
                 d.written.emplace_back(col, value(t[k + 1]));
             else if (!col.isEmpty() && k < b && isPunct(t[k], u"="))
-                d.written.emplace_back(col, QString()); // an expression: written, but no value to show
+                d.written.emplace_back(col, kExpression); // written, but no value to show
         };
         for (; i < t.size(); ++i) {
             if (isPunct(t[i], u"("))
@@ -252,7 +255,7 @@ void addKeys(DecodedStatement& d)
             for (const QString& k : columns) {
                 if (k.compare(col, Qt::CaseInsensitive) != 0)
                     continue;
-                if (role == KeyRole::Set && val.isNull())
+                if (val == kExpression)
                     break;
                 KeyValue kv{d.table, k, val.left(kValueWidth), role};
                 if (std::find(d.keys.begin(), d.keys.end(), kv) == d.keys.end())
@@ -307,7 +310,7 @@ DecodedStatement decode(const QString& sql, const std::function<QString(const QS
                 const auto [a, b] = vals[k];
                 if (col.isEmpty())
                     continue;
-                d.written.emplace_back(col, b == a + 1 && isValue(t[a]) ? dec.value(t[a]) : QString());
+                d.written.emplace_back(col, b == a + 1 && isValue(t[a]) ? dec.value(t[a]) : kExpression);
             }
         }
     } else if (first == u"UPDATE"_s) {
@@ -512,7 +515,8 @@ int pendingCount(DataModule* dm)
     const qint64 last = scalar(dm, u"Select COALESCE(MAX(logNo), 0) From Logging"_s);
     const qint64 start = from > last ? 0 : from; // the log was emptied since: its numbers start again
     Query q(nullptr, dm);
-    q.add(u"Select COUNT(*) From Logging where logNo > :P1"_s);
+    q.add(u"Select COUNT(*) From Logging L where L.logNo > :P1 "
+          u"AND NOT EXISTS (Select 1 From LoggingKey K where K.logNo = L.logNo)"_s);
     q.paramByName(u"P1"_s).setValue(start);
     q.open();
     return int(q.field(0).asInteger());
@@ -599,7 +603,7 @@ QString describe(const DecodedStatement& d)
     QStringList parts;
     QStringList written;
     for (const auto& [col, val] : d.written)
-        written << (val.isNull() ? col : col + u"="_s + val);
+        written << (val == kExpression ? col : col + u"="_s + val);
     QStringList cond;
     for (const auto& [col, val] : d.condition)
         cond << col + u"="_s + val;

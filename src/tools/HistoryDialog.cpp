@@ -53,7 +53,7 @@ HistoryDialog::HistoryDialog(history::Record record, QWidget* parent) : QDialog(
     connect(excel, &QPushButton::clicked, this, [this] { guard(this, [this] { exportGridToXlsx(this, *m_grid); }); });
     reload();
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { showStatement(current.row()); });
+            [this](const QModelIndex& current) { showStatement(current.isValid() ? current.row() + 1 : -1); });
 }
 
 void HistoryDialog::reload()

@@ -1,0 +1,344 @@
+// "이력" and "BOM 비교" of the board window against the real server: statements run and logged through the real
+// change-log writer, the history found by the keys they bound (never by text: "R1" is not "R10"), rows written
+// before the index existed found after the one-time fill, and two stored BOMs compared as numbers.
+#include "BoardFixture.h"
+#include "board/BoardStatements.h"
+#include "board/ImportStatements.h"
+#include "data/ChangeLog.h"
+#include "data/DataModule.h"
+#include "data/HistoryIndex.h"
+#include "data/Query.h"
+#include "data/QueryModel.h"
+#include "requests/BomCompare.h"
+#include "tools/HistoryDialog.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+using namespace tarn;
+using namespace tarn::test;
+
+namespace {
+
+template <class T = QWidget>
+T* named(const QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QString::fromLatin1(name));
+}
+
+void click(const QWidget* w, const char* name)
+{
+    auto* b = named<QAbstractButton>(w, name);
+    QVERIFY2(b, name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Runs one statement as the windows do (bound values, then the change-log writer).
+void runLogged(const QString& sql, const QStringList& names, const QStringList& values)
+{
+    Query q(nullptr, DataModule::instance());
+    q.add(sql);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        q.paramByName(names[i]).setText(values[i]);
+    q.execSql();
+    Logging(q, QString());
+}
+
+void insertLine(const QString& code, const QString& name, const QString& part, const QString& qty)
+{
+    runLogged(board::kBomLineInsert, {"P1", "P2", "P3", "P4", "P5", "P6", "P7"}, {code, name, "SMD", part, qty, "C7", ""});
+}
+
+void deleteLine(const QString& code, const QString& name, const QString& part)
+{
+    runLogged(board::kBomLineDelete, {"N1", "N2", "N3"}, {code, name, part});
+}
+
+void setStock(const QString& part, const QString& stock)
+{
+    runLogged(board::pasteChipUpdate({"pbaStock2"}, {1}), {"P1", "N1"}, {stock, part});
+}
+
+// The grid of the history dialog as "작업|내용" lines, newest first.
+QStringList historyLines(HistoryDialog* d)
+{
+    QStringList out;
+    for (int r = 1; r < d->grid()->rowCount(); ++r)
+        out << d->grid()->cells(3, r) + "|" + d->grid()->cells(4, r);
+    return out;
+}
+
+HistoryDialog* openedHistory(QWidget* w)
+{
+    const QList<HistoryDialog*> all = w->findChildren<HistoryDialog*>("dlgHistory");
+    return all.isEmpty() ? nullptr : all.last();
+}
+
+void closeAll(QWidget* w)
+{
+    for (HistoryDialog* d : w->findChildren<HistoryDialog*>("dlgHistory"))
+        d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The item list's row whose part number is `part`.
+int itemRow(TfPBA* w, const QString& part)
+{
+    const Query* q = w->itemModel()->query();
+    const int col = q->fieldIndex("PartNumber");
+    for (int r = 0; r < q->recordCount(); ++r)
+        if (FieldValue(q->value(r, col)).asString() == part)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestRecordHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chipHistoryIsByExactKeyAndFollowsARename();
+    void bomLineMovedBetweenBoards();
+    void oldRowsAreFoundAfterTheFill();
+    void loggedValuesSplitEveryWay_data();
+    void loggedValuesSplitEveryWay();
+    void compareCountsQuantitiesAsNumbers();
+    void compareTwoBoardsFromTheWindow();
+};
+
+void TestRecordHistory::chipHistoryIsByExactKeyAndFollowsARename()
+{
+    BoardFixture f;
+    f.addChip({.code = "R1"});
+    f.addChip({.code = "R10"});
+    f.addChip({.code = "XR1"});
+    setStock("R1", "120");
+    setStock("R10", "7");
+    setStock("XR1", "9");
+    setStock("R1", "0.0625");
+    // The part is renamed by its own update (its code is both set and matched), then a new part takes the old
+    // code: the renamed part's history runs back through the rename, the new R1's starts after it.
+    runLogged(board::pasteChipUpdate({"pbaCode", "pbaStock2"}, {1, 2}), {"P1", "P2", "N1"}, {"R1-OLD", "5", "R1"});
+    f.addChip({.code = "R1"});
+    setStock("R1", "1234.567");
+    setStock("R1-OLD", "4");
+
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    Ui::TfPBA* u = w->ui();
+    u->PageControl1->setCurrentWidget(u->TabSheet2);
+    u->edtSearchCode->setText("R1");
+    QTest::mouseClick(u->btnSearchItem, Qt::LeftButton);
+
+    struct Case
+    {
+        QString part;
+        QStringList lines;
+    };
+    const QList<Case> cases = {
+        {"R1", {"수정 PBAChip|pbaStock2=1234.567 / 조건: pbaCode=R1",
+                "수정 PBAChip|pbaCode=R1-OLD, pbaStock2=5 / 조건: pbaCode=R1",
+                "수정 PBAChip|pbaStock2=0.0625 / 조건: pbaCode=R1",
+                "수정 PBAChip|pbaStock2=120 / 조건: pbaCode=R1"}},
+        {"R10", {"수정 PBAChip|pbaStock2=7 / 조건: pbaCode=R10"}},
+        {"R1-OLD", {"수정 PBAChip|pbaStock2=4 / 조건: pbaCode=R1-OLD",
+                    "수정 PBAChip|pbaCode=R1-OLD, pbaStock2=5 / 조건: pbaCode=R1",
+                    "수정 PBAChip|pbaStock2=0.0625 / 조건: pbaCode=R1",
+                    "수정 PBAChip|pbaStock2=120 / 조건: pbaCode=R1"}},
+    };
+    for (const Case& c : cases) {
+        const int row = itemRow(w, c.part);
+        QVERIFY2(row >= 0, qPrintable(c.part));
+        u->dbgAllItem->setCurrentIndex(w->itemModel()->index(row, 0));
+        click(w, "btnHistory");
+        HistoryDialog* d = openedHistory(w);
+        QVERIFY(d);
+        QVERIFY(d->windowTitle().endsWith(c.part));
+        QCOMPARE(historyLines(d), c.lines);
+        QCOMPARE(d->grid()->cells(2, 1), kUser);
+        QCOMPARE(d->grid()->cells(5, 1), QString("10.0.0.7"));
+        // The full statement and its values for the selected row.
+        d->grid()->setCurrentCell(3, 1);
+        QVERIFY(d->statement()->toPlainText().contains("Update PBAChip Set"));
+        closeAll(w);
+    }
+    // The log rows themselves are as the writer always wrote them.
+    QCOMPARE(f.env.scalar("SELECT logValue FROM Logging ORDER BY logNo LIMIT 1").toString(), QString("120,R1,"));
+}
+
+void TestRecordHistory::bomLineMovedBetweenBoards()
+{
+    BoardFixture f;
+    f.addChip({.code = "R1"});
+    f.addChip({.code = "R10"});
+    f.addBoard("PBA-A", "메인보드");
+    f.addBoard("PBA-B", "표시보드");
+    insertLine("PBA-A", "메인보드", "R1", "2");
+    insertLine("PBA-A", "메인보드", "R10", "3");
+    insertLine("PBA-B", "표시보드", "R10", "1");
+    runLogged(board::kBomQuantityUpdate, {"P1", "N1", "N2"}, {"4", "메인보드", "R1"});
+    deleteLine("PBA-A", "메인보드", "R1");  // moved: deleted here ...
+    insertLine("PBA-B", "표시보드", "R1", "4"); // ... and added there
+
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    Ui::TfPBA* u = w->ui();
+    const QString lineA = "수정 PBABOM|bomQtn=4 / 조건: bomName=메인보드, bomItemCode=R1";
+    auto insertText = [](const QString& code, const QString& name, const QString& part, const QString& qty) {
+        return "추가 PBABOM|bomCode=" + code + ", bomName=" + name + ", bomType=SMD, bomItemCode=" + part
+               + ", bomQtn=" + qty + ", bomReference=C7, bomRemark=";
+    };
+    struct Case
+    {
+        QString entry;
+        QString part; // empty: the board itself
+        QStringList lines;
+    };
+    const QList<Case> cases = {
+        {"[PBA-A] 메인보드", "", {"삭제 PBABOM|조건: bomCode=PBA-A, bomName=메인보드, bomItemCode=R1", lineA,
+                                  insertText("PBA-A", "메인보드", "R10", "3"), insertText("PBA-A", "메인보드", "R1", "2")}},
+        {"[PBA-A] 메인보드", "R10", {insertText("PBA-A", "메인보드", "R10", "3")}},
+        {"[PBA-B] 표시보드", "R1", {insertText("PBA-B", "표시보드", "R1", "4")}},
+        {"[PBA-B] 표시보드", "R10", {insertText("PBA-B", "표시보드", "R10", "1")}},
+        {"[PBA-B] 표시보드", "", {insertText("PBA-B", "표시보드", "R1", "4"), insertText("PBA-B", "표시보드", "R10", "1")}},
+    };
+    for (const Case& c : cases) {
+        clickEntry(u->lsbProductBOM, entryRow(u->lsbProductBOM, c.entry));
+        StringGrid* g = u->stgBOM2;
+        if (c.part.isEmpty()) {
+            g->setCurrentIndex(QModelIndex());
+        } else {
+            const int row = findRow(g, 5, c.part);
+            QVERIFY2(row > 0, qPrintable(c.part));
+            g->setCurrentCell(5, row);
+        }
+        click(w, "btnBOMHistory");
+        HistoryDialog* d = openedHistory(w);
+        QVERIFY(d);
+        QCOMPARE(historyLines(d), c.lines);
+        closeAll(w);
+    }
+    // The deleted line is no longer in the grid; its history is still there by its keys.
+    QStringList deleted;
+    for (const history::Entry& e : history::recordHistory(DataModule::instance(), boardBomLineRecord("PBA-A", "메인보드", "R1")))
+        deleted << e.action + "|" + e.values;
+    QCOMPARE(deleted, QStringList({"삭제 PBABOM|조건: bomCode=PBA-A, bomName=메인보드, bomItemCode=R1", lineA,
+                                   insertText("PBA-A", "메인보드", "R1", "2")}));
+}
+
+void TestRecordHistory::oldRowsAreFoundAfterTheFill()
+{
+    BoardFixture f;
+    // Rows an older program wrote: no keys beside them. One value holds a comma, so the value text splits two
+    // ways; the key is indexed for both, and "R1" still never finds "R10".
+    auto oldRow = [&](const QString& sql, const QString& values, const char* when) {
+        f.env.exec("Insert into Logging (logUserID,logQuery,logValue,logDatetime,logExtIPadd,logIntIPadd,logRemark) "
+                   "values ('lee',?,?,?,'','10.0.0.9','')",
+                   {sql + "\r\n", values, QDateTime::fromString(when, "yyyy-MM-dd hh:mm:ss")});
+    };
+    oldRow(board::pasteChipUpdate({"pbaStock2"}, {1}), "50,R1,", "2026-01-02 09:00:00");
+    oldRow(board::pasteChipUpdate({"pbaStock2"}, {1}), "60,R10,", "2026-01-03 09:00:00");
+    oldRow(board::pasteChipUpdate({"pbaRemark"}, {1}), "a,b,R1,", "2026-01-04 09:00:00");
+    oldRow("Delete From PBAChip where pbaCode = 'R1'", "", "2026-01-05 09:00:00");
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM LoggingKey").toInt(), 0);
+
+    DataModule* dm = DataModule::instance();
+    history::ensureTables(dm);
+    QCOMPARE(history::pendingCount(dm), 4);
+    QList<QPair<int, int>> progress;
+    QCOMPARE(history::fill(dm, [&](int done, int total) { progress.append({done, total}); return true; }), 4);
+    QCOMPARE(progress.first(), qMakePair(0, 4));
+    QCOMPARE(progress.last(), qMakePair(4, 4));
+    QCOMPARE(history::pendingCount(dm), 0);
+    QCOMPARE(history::fill(dm), 0); // done once
+
+    QStringList got;
+    for (const history::Entry& e : history::recordHistory(dm, chipRecord("R1")))
+        got << e.action + "|" + e.values + "|" + e.user;
+    QCOMPARE(got, QStringList({"삭제 PBAChip|조건: pbaCode=R1|lee", "수정 PBAChip|a,b,R1,|lee",
+                               "수정 PBAChip|pbaStock2=50 / 조건: pbaCode=R1|lee"}));
+    // A row written now is indexed by the writer at once: nothing waits for the next fill.
+    setStock("R10", "61");
+    QCOMPARE(history::pendingCount(dm), 0);
+    QCOMPARE(int(history::recordHistory(dm, chipRecord("R10")).size()), 2);
+}
+
+void TestRecordHistory::loggedValuesSplitEveryWay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("splits");
+    QTest::newRow("plain") << "120,R1," << 2 << QStringList{"120|R1"};
+    QTest::newRow("empty values") << ",," << 2 << QStringList{"|"};
+    QTest::newRow("one comma too many") << "a,b,R1," << 2 << QStringList{"a|b,R1", "a,b|R1"};
+    QTest::newRow("no parameters") << "" << 0 << QStringList{""};
+    QTest::newRow("too few values") << "1," << 2 << QStringList{};
+    QTest::newRow("no closing comma") << "1,2" << 2 << QStringList{};
+}
+
+void TestRecordHistory::loggedValuesSplitEveryWay()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(QStringList, splits);
+    QStringList got;
+    for (const QStringList& s : history::splitLoggedValues(text, count))
+        got << s.join('|');
+    QCOMPARE(got, splits);
+}
+
+void TestRecordHistory::compareCountsQuantitiesAsNumbers()
+{
+    const BomSide a{"A", {{"R1", "저항", "0.25"}, {"R10", "저항", "2"}, {"C1", "콘덴서", "1,000"}, {"U1", "IC", "1"},
+                          {"U1", "IC", "1"}, {"D1", "다이오드", "3"}}};
+    const BomSide b{"B", {{"r1 ", "저항", "0.250"}, {"R10", "저항", "2.5"}, {"C1", "콘덴서", "1000"}, {"U1", "IC", "2"},
+                          {"L1", "인덕터", "4"}}};
+    QStringList got;
+    for (const BomDiffRow& r : compareBoms(a, b))
+        got << QStringList{r.code, QString::number(r.quantityA), QString::number(r.quantityB), bomChangeText(r.state),
+                           QString::number(r.timesA), QString::number(r.timesB)}.join('|');
+    QCOMPARE(got, QStringList({"L1|0|4|추가|0|1", "D1|3|0|삭제|1|0", "R10|2|2.5|수량 변경|1|1", "C1|1000|1000|같음|1|1",
+                               "R1|0.25|0.25|같음|1|1", "U1|2|2|같음|2|1"}));
+}
+
+void TestRecordHistory::compareTwoBoardsFromTheWindow()
+{
+    BoardFixture f;
+    f.addChip({.code = "R1", .name = "칩저항"});
+    f.addChip({.code = "R10", .name = "칩저항"});
+    f.addChip({.code = "C1", .name = "칩콘덴서"});
+    f.addBoard("PBA-A", "메인보드");
+    f.addBoard("PBA-B", "표시보드");
+    f.addLine("PBA-A", "메인보드", "R1", 2);
+    f.addLine("PBA-A", "메인보드", "R10", 3);
+    f.addLine("PBA-B", "표시보드", "R10", 5);
+    f.addLine("PBA-B", "표시보드", "C1", 1);
+    const int logsBefore = f.logCount();
+
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    Ui::TfPBA* u = w->ui();
+    clickEntry(u->lsbProductBOM, entryRow(u->lsbProductBOM, "[PBA-A] 메인보드"));
+    click(w, "btnBOMCompare");
+    QCOMPARE(f.env.dialogs.lastText(), QString("비교할 PBA 두 개를 왼쪽 목록에서 선택하세요."));
+    clickEntry(u->lsbProductBOM, entryRow(u->lsbProductBOM, "[PBA-B] 표시보드"), Qt::ControlModifier);
+    click(w, "btnBOMCompare");
+    auto* d = w->findChild<BomCompareDialog*>("dlgBomCompare");
+    QVERIFY(d);
+    QStringList got;
+    for (int r = 1; r < d->grid()->rowCount(); ++r)
+        got << QStringList{d->grid()->cells(1, r), d->grid()->cells(2, r), d->grid()->cells(3, r), d->grid()->cells(4, r),
+                           d->grid()->cells(5, r), d->grid()->cells(6, r)}.join('|');
+    QCOMPARE(got, QStringList({"C1|칩콘덴서||1|1|추가", "R1|칩저항|2||-2|삭제", "R10|칩저항|3|5|2|수량 변경"}));
+    QCOMPARE(d->counts()->text(), QString("추가 1  /  삭제 1  /  수량 변경 1  /  같음 0  (표시 3건)"));
+    named<QCheckBox>(d, "ckbCompareAdded")->setChecked(false);
+    QCOMPARE(d->grid()->rowCount(), 3);
+    QCOMPARE(d->grid()->cells(1, 1), QString("R1"));
+    QCOMPARE(d->counts()->text(), QString("추가 1  /  삭제 1  /  수량 변경 1  /  같음 0  (표시 2건)"));
+    QCOMPARE(f.logCount(), logsBefore); // comparing writes nothing
+}
+
+QTEST_MAIN(TestRecordHistory)
+#include "test_record_history.moc"
