@@ -97,6 +97,7 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
     u->Panel23->installEventFilter(this);
     connectEvents();
     setupPlanner();
+    setupHistory();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     show();

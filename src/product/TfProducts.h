@@ -79,6 +79,10 @@ public:
     requests::BuildPlanPage* planPage() const { return m_planPage; }
     // "사용처" of the item chosen on the item page / in the search panel.
     void btnWhereUsedClick();
+    void btnHistoryClick();
+    void btnBOMHistoryClick();
+    void btnProductHistoryClick();
+    void btnBOMCompareClick();
     void btnSearchWhereUsedClick();
 
     // --- search panel ---------------------------------------------------------------------------------------------
@@ -114,6 +118,7 @@ private:
     void setupSearchPanel();
     void setupRequestPages();
     void setupPlanner();
+    void setupHistory();
     void setupSettings();
     void connectEvents();
     QString listOrderColumn() const;
