@@ -1358,5 +1358,80 @@ INSERT INTO `ProductBOM` (bomCode,bomName,bomType,bomItemCode,bomQtn,bomRemark) 
 ('QW1040','스마트 도어락 QW-250','2','B2006',3,''),
 ('QW1040','스마트 도어락 QW-250','4','S4009',3,''),
 ('QW1040','스마트 도어락 QW-250','4','S4010',2,'');
+INSERT INTO `Logging` (logUserID,logQuery,logValue,logDatetime,logExtIPadd,logIntIPadd,logRemark) VALUES
+('park','Update PBABOM Set bomRemark = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','수량 확인,온도조절기 표시보드,ETC-0201,','2026-12-07 09:22:18','','192.168.0.21',''),
+('park','Update PBABOM Set bomRemark = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','수량 확인,온도조절기 메인보드,ETC-0198,','2026-12-07 10:55:56','','192.168.0.21',''),
+('park','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','9950,RES-0001,','2026-12-07 11:13:20','','192.168.0.21',''),
+('park','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','4,전원보드 12V,DIO-0093,','2026-12-07 12:56:06','','192.168.0.21',''),
+('park','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','-50,RES-0040,','2026-12-07 13:22:58','','192.168.0.21',''),
+('park','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','7,전원보드 12V,ETC-0176,','2026-12-07 14:08:00','','192.168.0.21',''),
+('kim','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','10500,RES-0001,','2026-12-07 15:04:21','','192.168.0.21',''),
+('kim','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','1,전원보드 12V,ETC-0238,','2026-12-07 16:12:26','','192.168.0.21',''),
+('lee','Update PBABOM Set bomRemark = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','시생산,온도조절기 표시보드,ECAP-0081,','2026-12-08 09:25:18','','192.168.0.21',''),
+('kim','Update PBABOM Set bomRemark = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','수량 확인,온도조절기 메인보드,CAP-0061,','2026-12-08 10:37:10','','192.168.0.21',''),
+('kim','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','100,RES-0006,','2026-12-08 11:04:20','','192.168.0.21',''),
+('kim','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','0,RES-0028,','2026-12-08 12:51:50','','192.168.0.21',''),
+('lee','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','4,전원보드 12V,TR-0100,','2026-12-08 13:16:29','','192.168.0.21',''),
+('lee','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','6,온도조절기 표시보드,DIO-0090,','2026-12-08 14:26:44','','192.168.0.21',''),
+('park','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','100,RES-0024,','2026-12-09 09:50:16','','192.168.0.21',''),
+('kim','Update PBABOM Set bomRemark = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','시생산,온도조절기 메인보드,RES-0015,','2026-12-09 10:48:22','','192.168.0.21',''),
+('kim','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','4,온도조절기 표시보드,RES-0029,','2026-12-09 11:29:53','','192.168.0.21',''),
+('kim','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','70,RES-0010,','2026-12-09 12:42:05','','192.168.0.21',''),
+('kim','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','2,전원보드 12V,IND-0143,','2026-12-09 13:12:21','','192.168.0.21',''),
+('kim','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','2,온도조절기 표시보드,RES-0011,','2026-12-09 14:40:44','','192.168.0.21',''),
+('park','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','2,온도조절기 표시보드,ETC-0213,','2026-12-09 15:32:00','','192.168.0.21',''),
+('park','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','2,온도조절기 표시보드,IC-0131,','2026-12-09 16:55:48','','192.168.0.21',''),
+('park','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','2,온도조절기 표시보드,ETC-0255,','2026-12-09 17:51:11','','192.168.0.21',''),
+('park','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','8,전원보드 12V,RES-0038,','2026-12-09 18:58:54','','192.168.0.21',''),
+('lee','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','7,온도조절기 메인보드,ETC-0271,','2026-12-10 09:46:19','','192.168.0.21',''),
+('lee','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','7,전원보드 12V,ETC-0196,','2026-12-10 10:06:56','','192.168.0.21',''),
+('kim','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','550,RES-0002,','2026-12-10 11:15:46','','192.168.0.21',''),
+('lee','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','5,온도조절기 메인보드,DIO-0091,','2026-12-10 12:35:03','','192.168.0.21',''),
+('kim','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','3000,RES-0021,','2026-12-10 13:31:23','','192.168.0.21',''),
+('lee','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','6,전원보드 12V,RES-0038,','2026-12-10 14:32:32','','192.168.0.21',''),
+('park','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','500,RES-0017,','2026-12-11 09:17:45','','192.168.0.21',''),
+('kim','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','10100,RES-0005,','2026-12-11 10:59:50','','192.168.0.21',''),
+('kim','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','100,RES-0024,','2026-12-11 11:38:24','','192.168.0.21',''),
+('park','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','70,RES-0015,','2026-12-11 12:35:50','','192.168.0.21',''),
+('kim','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','-50,RES-0033,','2026-12-11 13:20:27','','192.168.0.21',''),
+('park','Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2
+','8,온도조절기 메인보드,RES-0015,','2026-12-11 14:54:30','','192.168.0.21',''),
+('lee','Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 
+','620,RES-0031,','2026-12-11 15:05:17','','192.168.0.21','');
 INSERT INTO `Version` (verVersion,verFile1Link,verDate) VALUES
 ('2.1.4','http://intranet/tarn/2.1.4.zip','2026-11-01 09:00:00');

@@ -206,6 +206,31 @@ insert("Products", ["proType", "proCode", "proName", "proSpec", "proBOMflg", "pr
                     "proChangGo", "proJaeRyoBi", "proInGunBi", "proOutPrice", "proReMark"], sale_products)
 insert("ProductBOM", ["bomCode", "bomName", "bomType", "bomItemCode", "bomQtn", "bomRemark"], sale_bom)
 
+# --- a few days of change-log rows, as the windows write them, so a record's 이력 shows something ----------------
+# Their own random sequence, so that the rows above do not change. Indexed by record at the first login.
+lrnd = random.Random(20261213)
+log = []
+def logged(user, when, sql, values):
+    log.append([user, sql + "\r\n", "".join(f"{v}," for v in values), when, "", "192.168.0.21", ""])
+for day in range(7, 12):
+    for k in range(lrnd.randint(6, 10)):
+        when = f"2026-12-{day:02d} {9 + k:02d}:{lrnd.randint(0, 59):02d}:{lrnd.randint(0, 59):02d}"
+        user = lrnd.choice(["kim", "lee", "park"])
+        kind = lrnd.random()
+        if kind < 0.5:
+            chip = lrnd.choice(chips[:40])
+            logged(user, when, "Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :N1 ",
+                   [chip["pbaStock2"] + lrnd.choice([-50, 100, 500]), chip["pbaCode"]])
+        elif kind < 0.85:
+            line = lrnd.choice(bom[:60])
+            logged(user, when, "Update PBABOM Set bomQtn = :P1 Where bomName = :N1 AND bomItemCode = :N2",
+                   [lrnd.randint(1, 8), line[1], line[3]])
+        else:
+            line = lrnd.choice(bom[:60])
+            logged(user, when, "Update PBABOM Set bomRemark = :P1 Where bomName = :N1 AND bomItemCode = :N2",
+                   [lrnd.choice(["대체품 사용", "수량 확인", "시생산"]), line[1], line[3]])
+insert("Logging", ["logUserID", "logQuery", "logValue", "logDatetime", "logExtIPadd", "logIntIPadd", "logRemark"], log)
+
 insert("Version", ["verVersion", "verFile1Link", "verDate"], [["2.1.4", "http://intranet/tarn/2.1.4.zip", "2026-11-01 09:00:00"]])
 
 (root / "scripts/demo-data.sql").write_text("\n".join(out) + "\n", encoding="utf-8")
