@@ -100,11 +100,8 @@ PurchaseRequestPage::PurchaseRequestPage(Host host, bool* windowSortFlag, Search
         guarded([&] { astgGuMaeRequestCheckBoxMouseUp(col, row, checked); });
     });
 
-    if (board) {
-        // The board window keeps the page without showing it: rows reach it only through the search panel.
+    if (board)
         setObjectName(u"pnlGuMeaRequest"_s);
-        hide();
-    }
 }
 
 void PurchaseRequestPage::bindSettings(WindowSettings& s)
@@ -220,8 +217,9 @@ void PurchaseRequestPage::refresh()
 
 void PurchaseRequestPage::pageShown()
 {
-    if (host() == Host::Product)
-        refresh();
+    // The board window shows its page too: the build planner and the search panel write chip purchase requests,
+    // and what is written must be seen, completed and deleted somewhere.
+    refresh();
 }
 
 RequestPage::RowCheck PurchaseRequestPage::checkRow(int row) const
