@@ -228,10 +228,12 @@ QString listingsWithoutLinesStatement(Host host, int listings)
     QString list;
     for (int k = 1; k <= listings; ++k) {
         const QString n = QString::number(k);
-        list += (k == 1 ? u"SELECT :N"_s + n + u" AS code, :P"_s + n + u" AS name"_s
-                        : u" UNION ALL SELECT :N"_s + n + u", :P"_s + n);
+        // The listing's number comes back, not the bound texts: a column of bare parameters has no type the
+        // driver can fetch.
+        list += (k == 1 ? u"SELECT "_s + n + u" AS k, :N"_s + n + u" AS code, :P"_s + n + u" AS name"_s
+                        : u" UNION ALL SELECT "_s + n + u", :N"_s + n + u", :P"_s + n);
     }
-    return u"SELECT DISTINCT s.code, s.name FROM ("_s + list + u") s WHERE NOT EXISTS (SELECT 1 FROM "_s + t.bom
+    return u"SELECT s.k FROM ("_s + list + u") s WHERE NOT EXISTS (SELECT 1 FROM "_s + t.bom
            + u" b WHERE b.bomCode = s.code AND b.bomName = s.name AND COALESCE(TRIM(b.bomItemCode), '') <> '')"_s;
 }
 
@@ -248,8 +250,20 @@ std::vector<PlanListing> listingsWithoutLines(Host host, const std::vector<PlanL
         q.paramByName(u"P"_s + n).setText(listings[k].name);
     }
     q.open();
-    for (int i = 0; i < q.recordCount(); ++i)
-        out.push_back({storedText(q.value(i, 0)), storedText(q.value(i, 1)), 0});
+    QList<int> seen;
+    for (int i = 0; i < q.recordCount(); ++i) {
+        const int k = int(storedNumber(q.value(i, 0))) - 1;
+        if (k < 0 || k >= int(listings.size()))
+            continue;
+        // A board listed twice is named once.
+        bool again = false;
+        for (int j : seen)
+            again = again || (listings[size_t(j)].code == listings[size_t(k)].code
+                              && listings[size_t(j)].name == listings[size_t(k)].name);
+        seen << k;
+        if (!again)
+            out.push_back({listings[size_t(k)].code, listings[size_t(k)].name, 0});
+    }
     q.close();
     return out;
 }

@@ -325,7 +325,8 @@ void BuildPlanPage::showLines(std::vector<PlanLine> lines)
         g->setNumber(plan::OpenPurchases, row, l.openPurchases, kPicture);
         g->setNumber(plan::Available, row, l.available(), kPicture);
         g->setNumber(plan::Shortage, row, l.shortage(), kPicture);
-        if (board)
+        // ERP items show their minimum order quantity only where the ERP gives one.
+        if (board || l.moq > 0)
             g->setNumber(plan::Moq, row, l.moq, kPicture);
         g->setNumber(plan::Order, row, l.orderQuantity(), kPicture);
         g->setNumber(plan::Price, row, l.price, kPicture);
