@@ -65,12 +65,17 @@ void TestPurchaseRequests::boardPageShowsItsRequests()
     QCOMPARE(g->cells(7, 1), QString("3"));
     QCOMPARE(g->cells(6, 1), QString("1.5"));
 
-    // Completion as in the product window: saved at once with today's date, and gone from the open list.
+    // Completion as in the product window: saved at once with today's date, the list read again.
     const qint64 res = f.env.scalar("SELECT buyNo FROM ChipRequest WHERE buyCode = 'RES-0001'").toLongLong();
     clickCheckBox(g, 14, findRow(g, 1, "RES-0001"));
     QCOMPARE(f.env.scalar("SELECT buyComplete FROM ChipRequest WHERE buyNo = ?", {res}).toInt(), 1);
     QCOMPARE(f.env.scalar("SELECT DATE(buyDoneDate) FROM ChipRequest WHERE buyNo = ?", {res}).toDate(),
              QDate::currentDate());
+    const int done = findRow(g, 0, QString::number(res));
+    QVERIFY(g->getCheckBoxState(14, done));
+    QCOMPARE(g->cells(11, done), QDate::currentDate().toString("yyyy-MM-dd"));
+    named<QComboBox>(w, "cbbGuMeaCompleted")->setCurrentText("미완료");
+    click(w, "btnGuMeaSearch");
     QCOMPARE(codesOf(g, 1), QStringList{"CAP-0100"});
 
     // Delete behind the password.
