@@ -136,7 +136,7 @@ void TestStartup::embeddedServerFirstAndLaterStart()
         server.ensureReady();
         server.ensureSchema(QStringLiteral("tarn"));
         QVERIFY(server.startedHere());
-        QCOMPARE(tableCount(server.socketPath()), 16);
+        QCOMPARE(tableCount(server.socketPath()), 18); // the program's tables and the change log's record index (LoggingKey, LoggingKeyFill)
         // a second program of the same user reuses the running server and leaves it running
         EmbeddedServer other(base);
         other.ensureReady();
@@ -153,7 +153,7 @@ void TestStartup::embeddedServerFirstAndLaterStart()
         server.ensureReady();
         server.ensureSchema(QStringLiteral("tarn"));
         qInfo("later start: %lld ms", t.elapsed());
-        QCOMPARE(tableCount(server.socketPath()), 16);
+        QCOMPARE(tableCount(server.socketPath()), 18);
         server.stop();
     }
 }

@@ -93,7 +93,9 @@ void TestProductHistory::bomLineHistoryAndCompare()
     clickNamed(w, "btnBOMCompare");
     auto* c = w->findChild<BomCompareDialog*>("dlgBomCompare");
     QVERIFY(c);
-    QCOMPARE(gridLines(c->grid(), {1, 2, 3, 4, 5, 6}), QStringList({"Q10|너트|1|2|1|수량 변경", "Q1|볼트|0.25|0.25|0|같음"}));
+    // A and B follow the list's order, which is by name here: "제품이" before "제품일".
+    QCOMPARE(c->windowTitle(), QString("BOM 비교 - A: [P-2] 제품이 / B: [P-1] 제품일"));
+    QCOMPARE(gridLines(c->grid(), {1, 2, 3, 4, 5, 6}), QStringList({"Q10|너트|2|1|-1|수량 변경", "Q1|볼트|0.25|0.25|0|같음"}));
     QCOMPARE(c->counts()->text(), QString("추가 0  /  삭제 0  /  수량 변경 1  /  같음 1  (표시 2건)"));
 }
 
