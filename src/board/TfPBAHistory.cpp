@@ -44,6 +44,10 @@ void TfPBA::setupHistory()
         box->insertWidget(at, bomHistory);
         box->insertWidget(at + 1, compare);
     }
+    // The tool strips are full already: the new buttons may shrink rather than widen the pages and squeeze the
+    // board list beside them.
+    for (QPushButton* b : {history, bomHistory, compare})
+        b->setMinimumWidth(1);
     onEvent(bomHistory, &QPushButton::clicked, this, &TfPBA::btnBOMHistoryClick);
     onEvent(compare, &QPushButton::clicked, this, &TfPBA::btnBOMCompareClick);
 
