@@ -1,5 +1,6 @@
 #include "sales/TfSales.h"
 
+#include "app/BusyScope.h"
 #include "app/Delay.h"
 #include "app/PasswordPrompt.h"
 #include "app/Session.h"
@@ -40,6 +41,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +56,7 @@ const QString kNoItem = u"선택된 아이템이 없습니다."_s;
 const QString kNoPriceItem = u"선택된 제품item이 없습니다."_s;
 const QString kPriceSheet = u"종합단가"_s;
 const QString kComsSheet = u"거래처등록"_s;
+const QString kStoppedNothingSaved = u"중지되었습니다.\r\n아무것도 저장하지 않았습니다."_s;
 // The price sheet's fields by position.
 constexpr int kSheetCode = 1, kSheetName = 2, kSheetMaterial = 5, kSheetLabour = 6, kSheetStandard = 8,
               kSheetMinimum = 10, kSheetOverseas = 14, kSheetAgent = 15, kSheetCustomer = 16, kSheetLastField = 31;
@@ -1028,7 +1032,9 @@ void TfSales::UpdateItemPrice(const QString& code, const QString& name, double m
 
 void TfSales::btnPriceToItemPriceClick()
 {
-    SheetReader* xl = m_priceSheet->reader();
+    // Held for the whole run: opening another workbook meanwhile must not free the rows being read.
+    const std::shared_ptr<SheetReader> sheet = m_priceSheet->sharedReader();
+    SheetReader* xl = sheet.get();
     if (!xl || !xl->isSheetOpen()) {
         Dialogs::message(this, u"먼저 \"엑셀열기\"로 단가 시트를 여세요."_s);
         return;
@@ -1057,11 +1063,20 @@ void TfSales::btnPriceToItemPriceClick()
 
     DataModule::instance()->ensureOpen();
     WaitCursor wait;
+    // All rows are one transaction: no other input may join it until it ends.
+    std::optional<BusyScope> busy(std::in_place, this, u"단가 시트 DB삽입"_s, u"sales-price-sheet-import"_s,
+                                  BusyScope::Input::Exclusive);
     Transaction tx(DataModule::instance());
     progressStart(xl->recordCount() - 1);
     int written = 0;
     const QDateTime now = QDateTime::currentDateTime();
     for (xl->first(); !xl->eof(); xl->next()) {
+        if (busy->stopRequested()) {
+            tx.rollback();
+            busy.reset();
+            Dialogs::message(this, kStoppedNothingSaved);
+            return;
+        }
         const QString code = xl->text(kSheetCode);
         if (!code.isEmpty()) {
             const double material = xl->number(kSheetMaterial), labour = xl->number(kSheetLabour);
@@ -1078,7 +1093,14 @@ void TfSales::btnPriceToItemPriceClick()
         progressTo(xl->recNo() + 1);
         delay(0);
     }
+    if (busy->stopRequested()) {
+        tx.rollback();
+        busy.reset();
+        Dialogs::message(this, kStoppedNothingSaved);
+        return;
+    }
     tx.commit();
+    busy.reset();
     Dialogs::message(this, u"단가 시트 입력을 마쳤습니다: "_s + QString::number(written) + u"행"_s);
 }
 
@@ -1119,7 +1141,8 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
                                u"시트만 넣습니다."_s);
         return;
     }
-    SheetReader* xl = m_comsSheet->reader();
+    const std::shared_ptr<SheetReader> sheet = m_comsSheet->sharedReader();
+    SheetReader* xl = sheet.get();
     if (grid->model() != m_comsSheet || !xl || !xl->isSheetOpen()) {
         Dialogs::message(this, u"먼저 \"거래처 엑셀 열기\"로 거래처 시트를 여세요."_s);
         return;
@@ -1148,11 +1171,19 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
     WaitCursor wait;
     ensureComsTable();
     Query find(this), write(this);
+    std::optional<BusyScope> busy(std::in_place, this, u"거래처 DB에 넣기"_s, u"sales-companies-import"_s,
+                                  BusyScope::Input::Exclusive);
     Transaction tx(DataModule::instance());
     progressStart(xl->recordCount());
     int written = 0, skipped = 0;
     for (xl->first(); !xl->eof(); xl->next()) {
         delay(1);
+        if (busy->stopRequested()) {
+            tx.rollback();
+            busy.reset();
+            Dialogs::message(this, kStoppedNothingSaved);
+            return;
+        }
         const QString code = xl->text(1);
         if (code.isEmpty()) {
             ++skipped;
@@ -1174,7 +1205,14 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
         ++written;
         progressTo(xl->recNo() + 1);
     }
+    if (busy->stopRequested()) {
+        tx.rollback();
+        busy.reset();
+        Dialogs::message(this, kStoppedNothingSaved);
+        return;
+    }
     tx.commit();
+    busy.reset();
     QString done = u"거래처 "_s + QString::number(written) + u"행을 넣었습니다."_s;
     if (skipped > 0)
         done += u"\r\n거래처코드가 비어 있는 "_s + QString::number(skipped) + u"행은 건너뛰었습니다."_s;
