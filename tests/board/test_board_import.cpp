@@ -553,20 +553,24 @@ void TestBoardImport::otherInputWaitsForASheetImport()
         });
     win.importAs(table);
     QVERIFY(during.fired());
-    QVERIFY2(statusShown, "a status line names the running work in every window");
-    QVERIFY(busyCursor);
-    QVERIFY2(!typed, "typing in another window waits");
-    QCOMPARE(pendingAfterClick, 1); // the other window's "개별 BOM 넣기" asked nothing
-    QVERIFY(stillOpen);
+    // The other window's save was not done and nothing said it was (it used to run inside the import's
+    // transaction, say it was done, and vanish with the rollback).
+    if (pendingAfterClick == 0) // had the save run, it would have to be kept
+        QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomName = '붙여넣기보드'").toInt(), 3);
+    QCOMPARE(pendingAfterClick, 1); // its "개별 BOM 넣기" asked nothing
+    QCOMPARE(bomLines(f, "붙여넣기보드"), otherBefore);
     const QStringList texts = f.env.dialogs.texts();
     QVERIFY2(!anyContains(texts, kBoardPasteAsk), qPrintable(texts.join("\n")));
     QVERIFY2(!anyContains(texts, kDone), qPrintable(texts.join("\n")));
+    QVERIFY2(!typed, "typing in another window waits");
+    QVERIFY(stillOpen);
     QVERIFY2(texts.value(0).contains("작업이 진행 중입니다.") && texts.value(0).contains("중지하시겠습니까?"),
              qPrintable(texts.value(0)));
+    QVERIFY2(statusShown, "a status line names the running work in every window");
+    QVERIFY(busyCursor);
     const QString closing = stop ? f.env.dialogs.messages().value(0) : f.env.dialogs.errors().value(0);
     for (const QString& part : said)
         QVERIFY2(closing.contains(part), qPrintable(closing + "\n--- lacks: " + part));
-    QCOMPARE(bomLines(f, "붙여넣기보드"), otherBefore);
     if (table == "PBABOM")
         QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomName = '큰보드'").toInt(), 1);
 
