@@ -113,13 +113,14 @@ bool sameTitle(const QString& found, const QString& expected)
     return found.trimmed().compare(expected.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// "B열 No., G열 Part Number": titles with the letters of their columns (index 0 = column A).
+// `B열 "No.", G열 "Part Number"`: titles with the letters of their columns (index 0 = column A).
 QString titleList(const QList<int>& columns, const QStringList& titles)
 {
     QStringList out;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const int c = columns[i];
-        const QString letter = c < 26 ? QString(QChar(u'A' + c)) : QString(QChar(u'A' + c / 26 - 1)) + QChar(u'A' + c % 26);
+        const QString letter =
+            c < 26 ? QString(QChar(u'A' + c)) : QString(QChar(u'A' + c / 26 - 1)) + QChar(u'A' + c % 26);
         out << letter + u"열 \""_s + titles.value(i) + u"\""_s;
     }
     return out.join(u", "_s);
@@ -128,8 +129,8 @@ QString titleList(const QList<int>& columns, const QStringList& titles)
 QString titleRefusal(const QString& table, const QString& expected, const QString& where, const QString& found)
 {
     return u"시트의 제목 행이 ["_s + table + u"] 테이블의 양식과 맞지 않아 아무것도 저장하지 않았습니다."_s
-           u"\r\n기대한 제목: "_s + expected + u"\r\n찾은 제목"_s + (where.isEmpty() ? QString() : u" ("_s + where + u")"_s) +
-           u": "_s + found;
+           u"\r\n기대한 제목: "_s + expected + u"\r\n찾은 제목"_s +
+           (where.isEmpty() ? QString() : u" ("_s + where + u")"_s) + u": "_s + found;
 }
 
 // Switches the page's controls off while an import runs: "중지" stays, and nothing can close the workbook or start
