@@ -487,6 +487,8 @@ bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!index.isValid() || !inside(col, row))
         return false;
     if (role == Qt::EditRole) {
+        if (m_readOnlyCols.contains(col))
+            return false;
         const QString text = value.toString();
         QString& cellText = m_text[at(col, row)];
         if (cellText == text)
@@ -513,7 +515,7 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editable)
+    if (m_editable && !m_readOnlyCols.contains(index.column()))
         f |= Qt::ItemIsEditable;
     if (hasCheckBox(index.column(), index.row() + 1))
         f |= Qt::ItemIsUserCheckable;

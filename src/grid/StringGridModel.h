@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -83,6 +84,9 @@ public:
     bool boldTotals() const { return m_boldTotals; }
 
     void setEditable(bool editable) { m_editable = editable; }
+    // Columns never editable, whatever setEditable says.
+    void setReadOnlyColumns(const QList<int>& cols) { m_readOnlyCols = cols; }
+    bool isReadOnlyColumn(int col) const { return m_readOnlyCols.contains(col); }
     bool isEditable() const { return m_editable; }
 
     // Sends the pending dataChanged at once (normally done on return to the event loop).
@@ -129,6 +133,7 @@ private:
     QString m_markerText;
     bool m_boldTotals = false;
     bool m_editable = true;
+    QList<int> m_readOnlyCols;
 
     // Pending change rectangle in grid coordinates; m_dirtyTop > m_dirtyBottom when nothing is pending.
     int m_dirtyTop = 1, m_dirtyBottom = 0, m_dirtyLeft = 0, m_dirtyRight = -1;

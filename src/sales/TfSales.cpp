@@ -429,7 +429,7 @@ void TfSales::astgItemPriceKeyInput(StringGrid& grid)
     const int col = grid.currentCol();
     if (col == ipCode || col == ipName)
         return;
-    auto number = [&](int c) { return cellToFloat(grid.cells(c, 1)); };
+    auto number = [&](int c) { return grid.numberToSave(c, 1).value_or(0); };
     const double material = number(ipMaterial), labour = number(ipLabour);
     const double cost = (col == ipMaterial || col == ipLabour) ? (material + labour) * 1.1 : number(ipCost);
     InsertOrUpdateItemPrice(grid.cells(ipCode, 1), grid.cells(ipName, 1), material, labour, cost,
@@ -489,8 +489,8 @@ void TfSales::astgItemPriceMultiInput(const QStringList& codes, const QStringLis
     WaitCursor wait;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
+    auto number = [&](int c) { return grid.numberToSave(c, 1).value_or(0); };
     for (int i = 0; i < codes.size(); ++i) {
-        auto number = [&](int c) { return cellToFloat(grid.cells(c, 1)); };
         InsertOrUpdateItemMultiPrice(codes.at(i), names.value(i), number(ipMaterial), number(ipLabour),
                                      number(ipCost), number(ipStandard), number(ipMinimum), number(ipOverseas),
                                      number(ipAgent));
@@ -531,13 +531,22 @@ void TfSales::InsertDataFromECOUNTItemToItemPrice()
     Logging(q, QString());
 }
 
+void TfSales::highlightedItems(QStringList& codes, QStringList& names) const
+{
+    // The rows highlighted in this window's list, read now: the selected lists shared with the product window
+    // may hold that window's last click.
+    readSelectedEntries(*m_ui->lsbProductBOM, codes, names);
+}
+
 void TfSales::Button12Click()
 {
-    if (product::CodeList.isEmpty()) {
+    QStringList codes, names;
+    highlightedItems(codes, names);
+    if (codes.isEmpty()) {
         Dialogs::message(this, kNoPriceItem);
         return;
     }
-    astgItemPriceMultiInput(product::CodeList, product::NameList, *m_ui->astgItemPrice);
+    astgItemPriceMultiInput(codes, names, *m_ui->astgItemPrice);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -545,7 +554,7 @@ void TfSales::Button12Click()
 
 double TfSales::itemCost() const
 {
-    return cellToFloat(m_ui->astgItemPrice->cells(sales::ipCost, 1));
+    return m_ui->astgItemPrice->number(sales::ipCost, 1);
 }
 
 void TfSales::LoadPolyDataIntoGrid(const QString& code, const QString& name, StringGrid& grid)
@@ -617,7 +626,9 @@ void saveTiers(const StringGrid& grid, Save&& save)
 
 void TfSales::btnMOQPriceSaveClick()
 {
-    if (product::CodeList.isEmpty()) {
+    QStringList codes, names;
+    highlightedItems(codes, names);
+    if (codes.isEmpty()) {
         Dialogs::message(this, kNoItem);
         return;
     }
@@ -625,7 +636,6 @@ void TfSales::btnMOQPriceSaveClick()
     StringGrid& grid = *m_ui->asgPoly;
     grid.finishEditing();
     WaitCursor wait;
-    const QStringList codes = product::CodeList, names = product::NameList;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
@@ -639,7 +649,8 @@ void TfSales::btnMOQPriceSaveClick()
 
 void TfSales::Button9Click()
 {
-    const QStringList codes = product::CodeList, names = product::NameList;
+    QStringList codes, names;
+    highlightedItems(codes, names);
     if (codes.isEmpty())
         return;
     DataModule::instance()->ensureOpen();
@@ -702,14 +713,15 @@ void TfSales::InsertOrUpdateItemCustomerPrice2(const QString& code, const QStrin
 void TfSales::btnCustomerPriceSaveClick()
 {
     using namespace sales;
-    if (product::CodeList.isEmpty()) {
+    QStringList codes, names;
+    highlightedItems(codes, names);
+    if (codes.isEmpty()) {
         Dialogs::message(this, kNoItem);
         return;
     }
     StringGrid& grid = *m_ui->astgCompanyPrice;
     grid.finishEditing();
     WaitCursor wait;
-    const QStringList codes = product::CodeList, names = product::NameList;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
@@ -783,7 +795,8 @@ void TfSales::PriceCal()
     const float price = result.price;
     m_ui->edtPriceResult->setText(formatFloat(u"#,##0"_s, roundUp(price)));
     m_ui->edtDollarResult->setText(formatFloat(u"#,##0"_s, roundUp(price / float(sales::kWonPerDollar))));
-    const float profit = (price - cost) * q;
+    // Money in double: a 32-bit product of a price and a quantity is off by hundreds of won in the billions.
+    const double profit = (double(price) - itemCost()) * cellToFloat(m_ui->edtQtn->text());
     m_ui->edtSuEic->setText(std::isfinite(profit) ? formatFloat(u"#,000"_s, round100(profit)) : QString());
     const float rate = (price - cost) / price * 100;
     m_ui->edtMaginRate->setText(price != 0 && std::isfinite(rate) ? formatFloat(u"#,##0.#"_s, rate) : QString());

@@ -139,6 +139,8 @@ private:
     void clearCurves(std::initializer_list<int> indexes);
     void rescaleChart();
     double itemCost() const;
+    // The codes and names of the entries highlighted in this window's list: what its bulk saves write to.
+    void highlightedItems(QStringList& codes, QStringList& names) const;
     void progressStart(int maximum);
     void progressTo(int value);
 
