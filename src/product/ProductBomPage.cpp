@@ -534,7 +534,7 @@ void ProductBomPage::btnJeaRyoInGunBiClick()
         Dialogs::message(m_host.window, costRollUpNeedsOneProduct());
         return;
     }
-    if (m_sums.code != code) {
+    if (!code.isEmpty() && m_sums.code != code) {   // an empty header shows no product: nothing is written
         Dialogs::message(m_host.window, costRollUpOtherProduct(m_sums.code, code));
         return;
     }

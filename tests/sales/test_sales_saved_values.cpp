@@ -37,6 +37,7 @@ private slots:
     void itemPriceRowKeepsExactAmounts();
     void bulkSavesWriteTheRowsHighlightedHere();
     void calculatorProfitInDouble();
+    void bomPageCostsOnlyForTheirOwnProduct();
 };
 
 void TestSalesSavedValues::itemPriceRowKeepsExactAmounts_data()
@@ -137,6 +138,39 @@ void TestSalesSavedValues::calculatorProfitInDouble()
     QCOMPARE(u->edtPriceResult->text(), QString("900,000"));
     // 900,000 × 9,999 in 32 bits would be 8,999,100,416, shown as 8,999,100,400.
     QCOMPARE(u->edtSuEic->text(), QString("8,999,100,000"));
+}
+
+void TestSalesSavedValues::bomPageCostsOnlyForTheirOwnProduct()
+{
+    SalesFixture f;
+    f.addItem({.code = "QW-100", .name = "도어락 본체"});
+    f.env.exec("INSERT INTO ECOUNTItem (PROD_CD, PROD_DES, IN_PRICE, BAL_QTY) VALUES ('PCB-01', '기판', '1000', 1)");
+    f.env.exec("INSERT INTO Products (proCode, proName, proJaeRyoBi) VALUES ('QW-100', '도어락 본체', 5), "
+               "('P-9', '다른 제품', 6)");
+    f.env.exec("INSERT INTO ProductBOM (bomCode, bomName, bomItemCode, bomQtn) VALUES "
+               "('QW-100', '도어락 본체', 'PCB-01', 2), ('P-9', '다른 제품', 'PCB-01', 7)");
+    TfSales* w = f.openSales();
+    QVERIFY(w);
+    w->ui()->PageControl1->setCurrentWidget(w->ui()->tabBOM);
+    f.select(w, {"[QW-100] 도어락 본체"});
+    Ui::ProductBomPage* b = w->bomPage()->ui();
+    QCOMPARE(b->edtJeaRyoBi->text(), QString("2,000"));
+
+    // The product window clicks P-9; an Enter edit in this window's BOM grid reloads the shared selection.
+    clickInProductWindow(f, "[P-9] 다른 제품");
+    f.env.dialogs.answerQuestion(true);
+    typeIntoCell(b->stgBOM2, 11, 1, "메모");
+    QCOMPARE(b->edtJeaRyoBi->text(), QString("7,000"));
+    QCOMPARE(b->astgProducts->cells(2, 1), QString("QW-100"));
+    QTest::mouseClick(b->btnJeaRyoInGunBi, Qt::LeftButton);
+    QCOMPARE(f.env.dialogs.lastText(), ProductBomPage::costRollUpOtherProduct("P-9", "QW-100"));
+    QCOMPARE(f.env.scalar("SELECT proJaeRyoBi FROM Products WHERE proCode = 'QW-100'").toDouble(), 5.0);
+
+    // Clicked again here, the sums are its own and are applied.
+    f.select(w, {"[QW-100] 도어락 본체"});
+    QTest::mouseClick(b->btnJeaRyoInGunBi, Qt::LeftButton);
+    QCOMPARE(f.env.scalar("SELECT proJaeRyoBi FROM Products WHERE proCode = 'QW-100'").toDouble(), 2000.0);
+    QCOMPARE(f.env.scalar("SELECT proJaeRyoBi FROM Products WHERE proCode = 'P-9'").toDouble(), 6.0);
 }
 
 QTEST_MAIN(TestSalesSavedValues)
