@@ -429,6 +429,8 @@ void TfSales::astgItemPriceKeyInput(StringGrid& grid)
     const int col = grid.currentCol();
     if (col == ipCode || col == ipName)
         return;
+    if (!amountsReadable(grid))
+        return;
     auto number = [&](int c) { return grid.numberToSave(c, 1).value_or(0); };
     const double material = number(ipMaterial), labour = number(ipLabour);
     const double cost = (col == ipMaterial || col == ipLabour) ? (material + labour) * 1.1 : number(ipCost);
@@ -482,10 +484,24 @@ void TfSales::InsertOrUpdateItemPrice(const QString& code, const QString& name, 
     Logging(q, QString());
 }
 
+bool TfSales::amountsReadable(const StringGrid& grid)
+{
+    // A word in an amount is refused naming its cell, never stored as 0; the caller's reload shows the row as stored.
+    for (int c = sales::ipMaterial; c <= sales::ipAgent; ++c) {
+        if (!grid.savedNumber(c, 1).ok) {
+            Dialogs::message(this, grid.notANumberText(c, 1) + u" 저장하지 않았습니다."_s);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TfSales::astgItemPriceMultiInput(const QStringList& codes, const QStringList& names, StringGrid& grid)
 {
     using namespace sales;
     grid.finishEditing();
+    if (!amountsReadable(grid))
+        return;
     WaitCursor wait;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
