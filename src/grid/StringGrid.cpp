@@ -196,10 +196,6 @@ QString StringGrid::notANumberText(int col, int row) const
            + u"]은(는) 숫자가 아닙니다."_s;
 }
 
-void StringGrid::setReadOnlyColumns(const QList<int>& cols)
-{
-    m_model->setReadOnlyColumns(cols);
-}
 
 // --- check boxes ----------------------------------------------------------------------------------------------
 
@@ -318,6 +314,11 @@ void StringGrid::setEditable(bool editable)
     setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                    | QAbstractItemView::AnyKeyPressed
                              : QAbstractItemView::NoEditTriggers);
+}
+
+void StringGrid::setReadOnlyColumns(const QList<int>& cols)
+{
+    m_model->setReadOnlyColumns(cols);
 }
 
 bool StringGrid::isEditable() const

@@ -100,10 +100,6 @@ public:
     // "[소요량] 3행: [abc]은(는) 숫자가 아닙니다.": how a refused number cell is named (its header, its row).
     QString notANumberText(int col, int row) const;
 
-    // Columns that are computed from others or never saved: the user cannot type into them, so that no edit
-    // looks saved that is not. Kept until changed; the code still writes them.
-    void setReadOnlyColumns(const QList<int>& cols);
-
     // --- check boxes (they belong to their row; a totals row has none) ------------------------------------
     void addCheckBox(int col, int row, bool checked = false);
     void removeCheckBox(int col, int row);
@@ -135,6 +131,8 @@ public:
     // --- editing and cursor -------------------------------------------------------------------------------
     void setEditable(bool editable);
     bool isEditable() const;
+    // Columns that stay read-only in an editable grid.
+    void setReadOnlyColumns(const QList<int>& cols);
 
     int currentCol() const;                 // -1 when there is no current cell
     int currentRow() const;                 // grid row (>= 1), -1 when there is none

@@ -84,10 +84,10 @@ public:
     bool boldTotals() const { return m_boldTotals; }
 
     void setEditable(bool editable) { m_editable = editable; }
-    // Columns never editable, whatever setEditable says.
-    void setReadOnlyColumns(const QList<int>& cols) { m_readOnlyCols = cols; }
-    bool isReadOnlyColumn(int col) const { return m_readOnlyCols.contains(col); }
     bool isEditable() const { return m_editable; }
+    // Columns the user cannot type into in an editable grid (shown from elsewhere, never saved from the cell).
+    void setReadOnlyColumns(QList<int> cols) { m_readOnlyCols = std::move(cols); }
+    const QList<int>& readOnlyColumns() const { return m_readOnlyCols; }
 
     // Sends the pending dataChanged at once (normally done on return to the event loop).
     void flushChanges();
@@ -129,11 +129,11 @@ private:
     void insertRowState(int row, int count);
     void eraseRowState(int first, int last);
 
+    QList<int> m_readOnlyCols;
     int m_markerCol = -1;
     QString m_markerText;
     bool m_boldTotals = false;
     bool m_editable = true;
-    QList<int> m_readOnlyCols;
 
     // Pending change rectangle in grid coordinates; m_dirtyTop > m_dirtyBottom when nothing is pending.
     int m_dirtyTop = 1, m_dirtyBottom = 0, m_dirtyLeft = 0, m_dirtyRight = -1;

@@ -34,8 +34,8 @@ QString exportGridToXlsx(QWidget* window, StringGrid& grid, const ExportOptions&
 // saved as nFilePath, with the header and border formats and the grid's column widths.
 void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const ExportOptions& options = {});
 
-// The name the workbook is saved and shown under: ".xlsx" appended unless the upper-cased name
-// contains "XLSX".
+// The name the workbook is saved and shown under: ".xlsx" appended unless the file name itself (not its
+// folder) ends in ".xlsx" in any letter case.
 QString exportFileName(const QString& chosen);
 
 } // namespace tarn
