@@ -13,6 +13,7 @@
 #include "requests/GridExport.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +99,9 @@ StockPage::StockPage(Host host, Movement movement, bool* windowSortFlag, SearchP
     endToolbar();
 
     grid()->setObjectName(in ? u"astgIpGo"_s : u"astgChulGo"_s);
+    // The stock shown and what is computed from it are never written as they are (the database books the
+    // movement onto its own stock): typing into them would only look saved.
+    grid()->setReadOnlyColumns({m_cols.stock, m_cols.result, m_cols.amount, m_cols.value});
     astgIpGoSetting(kEmptyRows);
     // Until the window's settings file says otherwise.
     static const QList<int> productWidths = {40, 100, 200, 150, 40, 60, 100, 70, 70, 70, 70, 80, 90, 80};
@@ -270,13 +274,11 @@ void StockPage::SearchInputIpChulGo(int row, int searchRow)
 
 std::optional<double> StockPage::numberIn(int col, int row) const
 {
-    const QString text = withoutSeparators(grid()->cells(col, row)).trimmed();
-    if (text.isEmpty())
-        return 0.0;
-    const double parsed = strToFloatDef(text, std::numeric_limits<double>::quiet_NaN());
-    if (std::isnan(parsed))
+    // Empty counts as 0 here; words and non-finite texts ("inf", "1e400") are refused.
+    const StringGrid::SavedNumber n = grid()->savedNumber(col, row);
+    if (!n.ok)
         return std::nullopt;
-    return grid()->number(col, row);
+    return n.value.value_or(0.0);
 }
 
 RequestPage::RowCheck StockPage::checkBooked(int row) const
@@ -516,9 +518,6 @@ void StockPage::btnCheckApplyClick()
         Dialogs::message(window(), u"체크된 항목이 없습니다."_s);
         return;
     }
-    if (!Dialogs::question(window(), kAskApply, DialogIcon::Question))
-        return;
-
     QStringList refused;
     std::vector<int> good;
     for (int r : rows) {
@@ -529,13 +528,20 @@ void StockPage::btnCheckApplyClick()
         else
             good.push_back(r);
     }
+    // A quantity typed without Enter has not been worked into its row yet: the question is asked over rows
+    // that show what will be written.
+    for (int r : good)
+        showBooking(r, *numberIn(m_cols.booked, r));
+    if (!Dialogs::question(window(), kAskApply, DialogIcon::Question))
+        return;
 
     QStringList changed;
     auto tell = [&] {
         if (!changed.isEmpty())
-            Dialogs::message(window(), u"다른 곳에서 재고가 바뀐 항목이 있습니다. 저장된 재고에 이번 수량을 더해 "
-                                       u"저장했습니다.\r\n"_s +
-                                           rowList(changed));
+            Dialogs::message(window(), u"다른 곳에서 재고가 바뀐 항목이 있습니다. 저장된 재고"_s
+                                           + (m_movement == Movement::In ? u"에 이번 수량을 더해"_s
+                                                                         : u"에서 이번 수량을 빼"_s)
+                                           + u" 저장했습니다.\r\n"_s + rowList(changed));
         if (!refused.isEmpty())
             Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + rowList(refused));
     };
@@ -543,9 +549,14 @@ void StockPage::btnCheckApplyClick()
     WaitCursor wait;
     ShortLockWait shortWait(DataModule::instance());
     int saved = 0;
+    // What each item's stored stock should be now: the stock shown, until a row of this save wrote the item;
+    // two rows of one item then meet the first row's result, which is no change made elsewhere.
+    QHash<QString, double> expected;
     for (int r : good) {
         const QString name = rowName(r, m_cols.code);
-        const std::optional<double> shown = numberIn(m_cols.stock, r);
+        const QString code = g.cells(m_cols.code, r);
+        const std::optional<double> shown =
+            expected.contains(code) ? std::optional<double>(expected.value(code)) : numberIn(m_cols.stock, r);
         double written = 0;
         double stored = 0;
         try {
@@ -564,6 +575,7 @@ void StockPage::btnCheckApplyClick()
             continue;
         }
         ++saved;
+        expected.insert(code, written);
         if (!shown || differs(*shown, stored))
             changed << name + u": 화면의 현재고 "_s + formatFloat(kSavedPicture, shown.value_or(0)) +
                            u", 저장된 재고 "_s + formatFloat(kSavedPicture, stored) + u" → "_s +

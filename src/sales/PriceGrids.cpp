@@ -45,12 +45,14 @@ void fillItemPriceRow(StringGrid& grid, const Query& query)
     const bool found = query.recordCount() > 0;
     for (int c = 0; c < ipColumnCount; ++c) {
         const bool text = c == ipNo || c == ipCode || c == ipName || c == ipRemark;
-        if (!found)
-            grid.setCells(c, 1, text ? QString() : u"0"_s);
+        if (!found && text)
+            grid.setCells(c, 1, QString());
+        else if (!found)
+            grid.setNumber(c, 1, 0, u"0"_s);
         else if (text)
             grid.setCells(c, 1, FieldValue(query.value(0, c)).asString());
-        else
-            grid.setCells(c, 1, formatFloat(kMoney, FieldValue(query.value(0, c)).asFloat()));
+        else   // the exact amount behind its rounded text: saving the row again must not round it
+            grid.setNumber(c, 1, FieldValue(query.value(0, c)).asFloat(), kMoney);
     }
 }
 

@@ -446,7 +446,9 @@ void TfSales::astgItemPriceKeyInput(StringGrid& grid)
         Dialogs::message(this, u"가격을 입력할 품목을 먼저 왼쪽 목록에서 선택하세요. 저장하지 않았습니다."_s);
         return;
     }
-    auto number = [&](int c) { return cellToFloat(grid.cells(c, 1)); };
+    if (!amountsReadable(grid))
+        return;
+    auto number = [&](int c) { return grid.numberToSave(c, 1).value_or(0); };
     const double material = number(ipMaterial), labour = number(ipLabour);
     const double cost = (col == ipMaterial || col == ipLabour) ? (material + labour) * 1.1 : number(ipCost);
     InsertOrUpdateItemPrice(grid.cells(ipCode, 1), grid.cells(ipName, 1), material, labour, cost,
@@ -499,15 +501,29 @@ void TfSales::InsertOrUpdateItemPrice(const QString& code, const QString& name, 
     Logging(q, QString());
 }
 
+bool TfSales::amountsReadable(const StringGrid& grid)
+{
+    // A word in an amount is refused naming its cell, never stored as 0; the caller's reload shows the row as stored.
+    for (int c = sales::ipMaterial; c <= sales::ipAgent; ++c) {
+        if (!grid.savedNumber(c, 1).ok) {
+            Dialogs::message(this, grid.notANumberText(c, 1) + u" 저장하지 않았습니다."_s);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TfSales::astgItemPriceMultiInput(const QStringList& codes, const QStringList& names, StringGrid& grid)
 {
     using namespace sales;
     grid.finishEditing();
+    if (!amountsReadable(grid))
+        return;
     WaitCursor wait;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
+    auto number = [&](int c) { return grid.numberToSave(c, 1).value_or(0); };
     for (int i = 0; i < codes.size(); ++i) {
-        auto number = [&](int c) { return cellToFloat(grid.cells(c, 1)); };
         InsertOrUpdateItemMultiPrice(codes.at(i), names.value(i), number(ipMaterial), number(ipLabour),
                                      number(ipCost), number(ipStandard), number(ipMinimum), number(ipOverseas),
                                      number(ipAgent));
@@ -548,13 +564,22 @@ void TfSales::InsertDataFromECOUNTItemToItemPrice()
     Logging(q, QString());
 }
 
+void TfSales::highlightedItems(QStringList& codes, QStringList& names) const
+{
+    // The rows highlighted in this window's list, read now: the selected lists shared with the product window
+    // may hold that window's last click.
+    readSelectedEntries(*m_ui->lsbProductBOM, codes, names);
+}
+
 void TfSales::Button12Click()
 {
-    if (product::CodeList.isEmpty()) {
+    QStringList codes, names;
+    highlightedItems(codes, names);
+    if (codes.isEmpty()) {
         Dialogs::message(this, kNoPriceItem);
         return;
     }
-    astgItemPriceMultiInput(product::CodeList, product::NameList, *m_ui->astgItemPrice);
+    astgItemPriceMultiInput(codes, names, *m_ui->astgItemPrice);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -562,7 +587,7 @@ void TfSales::Button12Click()
 
 double TfSales::itemCost() const
 {
-    return cellToFloat(m_ui->astgItemPrice->cells(sales::ipCost, 1));
+    return m_ui->astgItemPrice->number(sales::ipCost, 1);
 }
 
 void TfSales::LoadPolyDataIntoGrid(const QString& code, const QString& name, StringGrid& grid)
@@ -645,7 +670,9 @@ bool tiersReadable(QWidget* window, const StringGrid& grid)
 
 void TfSales::btnMOQPriceSaveClick()
 {
-    if (product::CodeList.isEmpty()) {
+    QStringList codes, names;
+    highlightedItems(codes, names);
+    if (codes.isEmpty()) {
         Dialogs::message(this, kNoItem);
         return;
     }
@@ -655,7 +682,6 @@ void TfSales::btnMOQPriceSaveClick()
         return;
     DataModule::instance()->ensureOpen();
     WaitCursor wait;
-    const QStringList codes = product::CodeList, names = product::NameList;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
@@ -669,7 +695,8 @@ void TfSales::btnMOQPriceSaveClick()
 
 void TfSales::Button9Click()
 {
-    const QStringList codes = product::CodeList, names = product::NameList;
+    QStringList codes, names;
+    highlightedItems(codes, names);
     if (codes.isEmpty())
         return;
     StringGrid& grid = *m_ui->asgPoly;
@@ -734,14 +761,15 @@ void TfSales::InsertOrUpdateItemCustomerPrice2(const QString& code, const QStrin
 void TfSales::btnCustomerPriceSaveClick()
 {
     using namespace sales;
-    if (product::CodeList.isEmpty()) {
+    QStringList codes, names;
+    highlightedItems(codes, names);
+    if (codes.isEmpty()) {
         Dialogs::message(this, kNoItem);
         return;
     }
     StringGrid& grid = *m_ui->astgCompanyPrice;
     grid.finishEditing();
     WaitCursor wait;
-    const QStringList codes = product::CodeList, names = product::NameList;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
@@ -815,7 +843,8 @@ void TfSales::PriceCal()
     const float price = result.price;
     m_ui->edtPriceResult->setText(formatFloat(u"#,##0"_s, roundUp(price)));
     m_ui->edtDollarResult->setText(formatFloat(u"#,##0"_s, roundUp(price / float(sales::kWonPerDollar))));
-    const float profit = (price - cost) * q;
+    // Money in double: a 32-bit product of a price and a quantity is off by hundreds of won in the billions.
+    const double profit = (double(price) - itemCost()) * cellToFloat(m_ui->edtQtn->text());
     m_ui->edtSuEic->setText(std::isfinite(profit) ? formatFloat(u"#,000"_s, round100(profit)) : QString());
     const float rate = (price - cost) / price * 100;
     m_ui->edtMaginRate->setText(price != 0 && std::isfinite(rate) ? formatFloat(u"#,##0.#"_s, rate) : QString());
