@@ -273,11 +273,14 @@ int Query::pull(int rows) const
         m_total = int(m_rows.size());
         throw;
     }
-    if (n == 0) {
+    if (n < rows) {
+        // fewer than asked: the result is read to its end, and let go of
         m_source.reset();
         m_total = int(m_rows.size());   // the result ended (or its connection went) earlier than counted
     }
     m_total = std::max(m_total, int(m_rows.size()));   // rows written since the count came
+    if (n > 0 && m_active)
+        emit const_cast<Query*>(this)->fetched();   // reading is not a change of the result, but views follow it
     return n;
 }
 
@@ -676,9 +679,9 @@ void Query::run(bool expectRows)
         m_rows = std::move(result.rows);
         m_source = std::move(rest);
         m_total = total;
-        m_active = true;
         if (m_source)
             pull(1000);   // a short result is whole at once; a long one shows its first rows
+        m_active = true;
         first();
         emit opened();
     } else if (expectRows) {

@@ -195,6 +195,8 @@ signals:
     void opened();
     void closed();
     void rowsChanged();
+    // More rows of the result were converted (whoever asked for them).
+    void fetched();
 
 public:
     // Where the rows not converted yet wait: the driver's result, or the pages still to read.
@@ -202,7 +204,7 @@ public:
     {
     public:
         virtual ~RowSource() = default;
-        // Appends up to `max` rows; returns how many (0 at the end). Throws Error.
+        // Appends up to `max` rows; returns how many, fewer than `max` only at the end. Throws Error.
         virtual int fetch(std::vector<std::vector<QVariant>>& into, int max) = 0;
         // Passes up to `max` rows to `take` without keeping them; returns how many.
         virtual int pass(const std::function<void(const std::vector<QVariant>&)>& take, int max);

@@ -46,6 +46,8 @@ QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(pare
     m_query->setFetchOnDemand(true);
     connect(m_query, &Query::opened, this, &QueryModel::reset);
     connect(m_query, &Query::closed, this, &QueryModel::reset);
+    // rows read by window code (a last record, a record number) appear in the grid too
+    connect(m_query, &Query::fetched, this, &QueryModel::syncRows);
 }
 
 void QueryModel::setUpdateTable(const QString& table, const QStringList& keyFields)
