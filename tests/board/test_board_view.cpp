@@ -707,9 +707,9 @@ void TestBoardView::longChipResultInBothGrids()
     for (int r : {0, 999, 1000, 2599})
         QCOMPARE(m->index(r, 3).data().toString(), QString("R-%1").arg(r + 1, 5, 10, QChar('0')));
     // A row read late posts to its own chip.
-    QVERIFY(m->setData(m->index(2400, 11), "7.5"));
-    QCOMPARE(f.env.scalar("SELECT pbaVender2 FROM PBAChip WHERE pbaCode = 'R-02401'").toDouble(), 7.5);
-    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAChip WHERE pbaVender2 = 7.5").toInt(), 1);
+    QVERIFY(m->setData(m->index(2400, 11), "1234.567"));
+    QCOMPARE(f.env.scalar("SELECT pbaVender2 FROM PBAChip WHERE pbaCode = 'R-02401'").toDouble(), 1234.567);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAChip WHERE pbaVender2 = 1234.567").toInt(), 1);
 
     // The search panel: every chip written into its grid, straight from the result; the query keeps none.
     u->PageControl1->setCurrentWidget(u->tabBOM);
