@@ -150,8 +150,7 @@ void TfPBA::setupRequestPages()
     m_ui->layoutTabBulChul->addWidget(m_issuePage);
     m_purchasePage = new requests::PurchaseRequestPage(requests::Host::Board, &Grid_Sort_flg, link,
                                                        m_ui->tabGuMeaRequest);
-    m_ui->layouttabGuMeaRequest->addWidget(m_purchasePage);
-    m_ui->layouttabGuMeaRequest->addStretch(1);
+    m_ui->layouttabGuMeaRequest->addWidget(m_purchasePage, 1);
     m_stockInPage = new requests::StockPage(requests::Host::Board, requests::Movement::In, &Grid_Sort_flg, link,
                                             m_ui->tabIpGo);
     m_ui->layouttabIpGo->addWidget(m_stockInPage);
@@ -180,6 +179,7 @@ void TfPBA::setupPlanner()
         return out;
     };
     link.purchasePage = [this] { return m_purchasePage; };
+    link.showPurchases = [this] { m_ui->PageControl1->setCurrentWidget(m_ui->tabGuMeaRequest); };
     m_planPage = new requests::BuildPlanPage(requests::Host::Board, &Grid_Sort_flg, link, u->PageControl1);
     u->PageControl1->addTab(m_planPage, u"소요량 계획"_s);
     u->pnlSearch->raise();

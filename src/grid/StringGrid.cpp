@@ -273,6 +273,11 @@ void StringGrid::setEditable(bool editable)
                              : QAbstractItemView::NoEditTriggers);
 }
 
+void StringGrid::setReadOnlyColumns(const QList<int>& cols)
+{
+    m_model->setReadOnlyColumns(cols);
+}
+
 bool StringGrid::isEditable() const
 {
     return m_model->isEditable();

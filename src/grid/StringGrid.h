@@ -109,6 +109,8 @@ public:
     // --- editing and cursor -------------------------------------------------------------------------------
     void setEditable(bool editable);
     bool isEditable() const;
+    // Columns that stay read-only in an editable grid.
+    void setReadOnlyColumns(const QList<int>& cols);
 
     int currentCol() const;                 // -1 when there is no current cell
     int currentRow() const;                 // grid row (>= 1), -1 when there is none

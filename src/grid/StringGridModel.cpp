@@ -513,7 +513,7 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editable)
+    if (m_editable && !m_readOnlyCols.contains(index.column()))
         f |= Qt::ItemIsEditable;
     if (hasCheckBox(index.column(), index.row() + 1))
         f |= Qt::ItemIsUserCheckable;

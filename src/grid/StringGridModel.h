@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -84,6 +85,9 @@ public:
 
     void setEditable(bool editable) { m_editable = editable; }
     bool isEditable() const { return m_editable; }
+    // Columns the user cannot type into in an editable grid (shown from elsewhere, never saved from the cell).
+    void setReadOnlyColumns(QList<int> cols) { m_readOnlyCols = std::move(cols); }
+    const QList<int>& readOnlyColumns() const { return m_readOnlyCols; }
 
     // Sends the pending dataChanged at once (normally done on return to the event loop).
     void flushChanges();
@@ -125,6 +129,7 @@ private:
     void insertRowState(int row, int count);
     void eraseRowState(int first, int last);
 
+    QList<int> m_readOnlyCols;
     int m_markerCol = -1;
     QString m_markerText;
     bool m_boldTotals = false;

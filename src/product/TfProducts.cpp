@@ -72,7 +72,7 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
                                    {}, u->tabBOM);
     u->layouttabBOM->addWidget(m_bomPage);
     m_bomPage->clearHeader();
-    new ProductBomPaste(this, u->TabSheet3);
+    new ProductBomPaste(this, u->TabSheet8);
 
     StringGrid* items = u->astgAllItem;
     items->setEditable(true);

@@ -55,6 +55,8 @@ struct PlanTables
     QString bom, code, name, spec, maker, unit, stock, moq, price, status, substitutes, master, masterKey;
     QString issues, issueCode, issueQty, issueDone;
     QString purchases, purchaseCode, purchaseQty, purchaseDone;
+    QString issueIssued;     // the quantity already handed out of an issue request (none: not kept)
+    bool textNumbers;        // the master keeps price and MOQ as texts ("1,200")
 };
 
 PlanTables planTables(Host host)
@@ -64,19 +66,27 @@ PlanTables planTables(Host host)
                 u"pbaPacking"_s,    u"pbaStock2"_s,     u"pbaMOQ"_s,    u"pbaVender2"_s, u"pbaActivity"_s,
                 u"pbaSubstitutes"_s, u"PBAChip"_s,       u"pbaCode"_s,
                 u"ChipBulChul"_s,   u"bulCode"_s,       u"bulQtn"_s,    u"bulComplete"_s,
-                u"ChipRequest"_s,   u"buyCode"_s,       u"buyQtn"_s,    u"buyComplete"_s};
+                u"ChipRequest"_s,   u"buyCode"_s,       u"buyQtn"_s,    u"buyComplete"_s,
+                u"bulBulChulQtn"_s, false};
     return {u"ProductBOM"_s, u"`Code`"_s,    u"PROD_DES"_s, u"SIZE_DES"_s, u"CONT2"_s,
-            u"UNIT"_s,       u"BAL_QTY"_s,   QString(),     u"IN_PRICE"_s, QString(),
+            u"UNIT"_s,       u"BAL_QTY"_s,   u"MIN_QTY"_s,  u"IN_PRICE"_s, QString(),
             QString(),       u"ECOUNTItem"_s, u"PROD_CD"_s,
             u"ItemBulChul"_s, u"bulCode"_s,  u"bulQtn"_s,   u"bulComplete"_s,
-            u"ItemRequest"_s, u"buyCode"_s,  u"buyQtn"_s,   u"buyComplete"_s};
+            u"ItemRequest"_s, u"buyCode"_s,  u"buyQtn"_s,   u"buyComplete"_s,
+            QString(),        true};
 }
 
 } // namespace
 
+// Whether `value` is zero up to the noise of summing fractional quantities (0.2 × 3 − 0.6).
+static bool isNoise(double value, double scale)
+{
+    return std::fabs(value) <= kEpsilon * std::max(1.0, std::fabs(scale));
+}
+
 double roundUpToMoq(double shortage, double moq)
 {
-    if (!(shortage > 0))
+    if (!(shortage > 0) || isNoise(shortage, 1.0))
         return 0;
     if (!(moq > 0))
         return shortage;
@@ -85,14 +95,25 @@ double roundUpToMoq(double shortage, double moq)
 
 bool isDiscontinuedStatus(const QString& status)
 {
-    static const QRegularExpression words(u"단종|discontinu|obsolete|\\bEOL\\b|\\bNRND\\b"_s,
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression words(
+        u"단종|discontinu|obsolete|\\bEOL\\b|\\bNRND\\b|\\bLTB\\b|last\\s*time\\s*buy|not\\s+recommended\\s+for\\s+new"
+        u"\\s+designs?|end\\s*of\\s*life"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    // The column is headed "단종여부" (discontinued?): a plain "Y" answers it.
+    const QString t = status.trimmed();
+    if (t.compare(u"Y"_s, Qt::CaseInsensitive) == 0 || t.compare(u"YES"_s, Qt::CaseInsensitive) == 0)
+        return true;
     return words.match(status).hasMatch();
 }
 
 double PlanLine::shortage() const
 {
-    return std::max(0.0, needed - available());
+    const double avail = available();
+    const double missing = needed - avail;
+    // 0.2 per set × 3 sets against a stock of 0.6 leaves 1.1e-16: nothing is missing.
+    if (isNoise(missing, std::max(std::fabs(needed), std::fabs(avail))))
+        return 0;
+    return std::max(0.0, missing);
 }
 
 double PlanLine::orderQuantity() const
@@ -121,18 +142,31 @@ QString buildPlanStatement(Host host, int listings)
     auto maxOf = [&](const QString& col, const QString& alias) {
         return col.isEmpty() ? u"NULL AS "_s + alias : u"MAX(c."_s + col + u") AS "_s + alias;
     };
+    // A number kept as text ("1,200") compared as a number, so that of two master rows the larger value wins
+    // and not the larger text ("900" > "1,200").
+    auto maxNumberOf = [&](const QString& col, const QString& alias) {
+        if (col.isEmpty() || !t.textNumbers)
+            return maxOf(col, alias);
+        return u"MAX(CAST(NULLIF(REPLACE(TRIM(c."_s + col + u"), ',', ''), '') AS DOUBLE)) AS "_s + alias;
+    };
+    // An issue request counts with what is still to be handed out: what was issued is out of the stock already.
+    const QString openIssue = t.issueIssued.isEmpty()
+                                  ? u"i."_s + t.issueQty
+                                  : u"GREATEST(COALESCE(i."_s + t.issueQty + u", 0) - COALESCE(i."_s + t.issueIssued
+                                        + u", 0), 0)"_s;
     return u"SELECT n.code AS "_s + t.code + u", "_s + maxOf(t.name, u"`품목명`"_s) + u", "_s
            + maxOf(t.spec, u"`규격`"_s) + u", "_s + maxOf(t.maker, u"`제조사`"_s) + u", "_s
            + maxOf(t.unit, u"`단위`"_s) + u", n.needed AS `소요량`, "_s + maxOf(t.stock, u"`재고`"_s)
-           + u", (SELECT SUM(i."_s + t.issueQty + u") FROM "_s + t.issues + u" i WHERE i."_s + t.issueCode
+           + u", (SELECT SUM("_s + openIssue + u") FROM "_s + t.issues + u" i WHERE i."_s + t.issueCode
            + u" = n.code AND COALESCE(i."_s + t.issueDone + u", 0) = 0) AS `불출요청`"_s
            + u", (SELECT SUM(r."_s + t.purchaseQty + u") FROM "_s + t.purchases + u" r WHERE r."_s + t.purchaseCode
            + u" = n.code AND COALESCE(r."_s + t.purchaseDone + u", 0) = 0) AS `구매요청`, "_s
-           + maxOf(t.moq, u"MOQ"_s) + u", "_s + maxOf(t.price, u"`단가`"_s) + u", "_s
+           + maxNumberOf(t.moq, u"MOQ"_s) + u", "_s + maxNumberOf(t.price, u"`단가`"_s) + u", "_s
            + maxOf(t.status, u"Status"_s) + u", "_s + maxOf(t.substitutes, u"`대체자재`"_s)
            + u", COUNT(c."_s + t.masterKey + u") AS `마스터`"_s
            + u" FROM (SELECT b.bomItemCode AS code, SUM(b.bomQtn * s.sets) AS needed FROM ("_s + list + u") s"_s
            + u" INNER JOIN "_s + t.bom + u" b ON b.bomCode = s.code AND b.bomName = s.name"_s
+           + u" WHERE COALESCE(TRIM(b.bomItemCode), '') <> ''"_s
            + u" GROUP BY b.bomItemCode) n"_s
            + u" LEFT JOIN "_s + t.master + u" c ON c."_s + t.masterKey + u" = n.code"_s
            + u" GROUP BY n.code, n.needed"_s;
@@ -186,6 +220,52 @@ std::vector<PlanLine> computeBuildPlan(Host host, const std::vector<PlanListing>
         return a.code < b.code;
     });
     return lines;
+}
+
+QString listingsWithoutLinesStatement(Host host, int listings)
+{
+    const PlanTables t = planTables(host);
+    QString list;
+    for (int k = 1; k <= listings; ++k) {
+        const QString n = QString::number(k);
+        // The listing's number comes back, not the bound texts: a column of bare parameters has no type the
+        // driver can fetch.
+        list += (k == 1 ? u"SELECT "_s + n + u" AS k, :N"_s + n + u" AS code, :P"_s + n + u" AS name"_s
+                        : u" UNION ALL SELECT "_s + n + u", :N"_s + n + u", :P"_s + n);
+    }
+    return u"SELECT s.k FROM ("_s + list + u") s WHERE NOT EXISTS (SELECT 1 FROM "_s + t.bom
+           + u" b WHERE b.bomCode = s.code AND b.bomName = s.name AND COALESCE(TRIM(b.bomItemCode), '') <> '')"_s;
+}
+
+std::vector<PlanListing> listingsWithoutLines(Host host, const std::vector<PlanListing>& listings)
+{
+    std::vector<PlanListing> out;
+    if (listings.empty())
+        return out;
+    Query q(nullptr, DataModule::instance());
+    q.add(listingsWithoutLinesStatement(host, int(listings.size())));
+    for (size_t k = 0; k < listings.size(); ++k) {
+        const QString n = QString::number(k + 1);
+        q.paramByName(u"N"_s + n).setText(listings[k].code);
+        q.paramByName(u"P"_s + n).setText(listings[k].name);
+    }
+    q.open();
+    QList<int> seen;
+    for (int i = 0; i < q.recordCount(); ++i) {
+        const int k = int(storedNumber(q.value(i, 0))) - 1;
+        if (k < 0 || k >= int(listings.size()))
+            continue;
+        // A board listed twice is named once.
+        bool again = false;
+        for (int j : seen)
+            again = again || (listings[size_t(j)].code == listings[size_t(k)].code
+                              && listings[size_t(j)].name == listings[size_t(k)].name);
+        seen << k;
+        if (!again)
+            out.push_back({listings[size_t(k)].code, listings[size_t(k)].name, 0});
+    }
+    q.close();
+    return out;
 }
 
 QString whereUsedStatement()

@@ -26,7 +26,7 @@ struct PlanLine
     double stock = 0;           // pbaStock2 / BAL_QTY
     double openIssues = 0;      // issue requests not completed
     double openPurchases = 0;   // purchase requests not completed
-    double moq = 0;             // 0: none
+    double moq = 0;             // 0: none (pbaMOQ / MIN_QTY)
     double price = 0;           // pbaVender2 / IN_PRICE
     QString status;             // pbaActivity as stored
     QString substitutes;        // pbaSubstitutes as stored
@@ -44,7 +44,8 @@ struct PlanLine
 // A shortage that is a multiple up to floating-point noise (0.1 × 3) is not rounded up one MOQ further.
 double roundUpToMoq(double shortage, double moq);
 
-// Whether a status text marks a part as no longer made ("단종", "EOL", "Discontinued", "Obsolete", "NRND").
+// Whether a status text marks a part as no longer made ("단종", "EOL", "Discontinued", "Obsolete", "NRND",
+// "Not Recommended for New Designs", "Last Time Buy", "End of Life", or "Y" in the 단종여부 column).
 bool isDiscontinuedStatus(const QString& status);
 
 // The plan statement for `listings` listings: the listings as a derived table (:Nk code, :Pk name, :Sk sets,
@@ -55,6 +56,10 @@ QString buildPlanStatement(Host host, int listings);
 // Runs the plan in the database and returns one line per part, short parts first, then by part number.
 // Listings with zero sets are left out; with none left the result is empty and no statement runs.
 std::vector<PlanLine> computeBuildPlan(Host host, const std::vector<PlanListing>& listings);
+
+// The listings whose BOM holds no line with a part number (they add nothing to the plan), once each.
+QString listingsWithoutLinesStatement(Host host, int listings);
+std::vector<PlanListing> listingsWithoutLines(Host host, const std::vector<PlanListing>& listings);
 
 // Where a part (or ERP item) is used: boards whose BOM holds it, products whose BOM holds it, and products whose
 // BOM holds a board that holds it (the board's code as the product line's item code). :P1 binds the code.

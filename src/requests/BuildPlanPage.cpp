@@ -170,13 +170,14 @@ void BuildPlanPage::setupPlanGrid(int rows)
     const bool board = m_host == Host::Board;
     const QStringList headers = {u"NO"_s,       board ? u"Part Number"_s : u"Code"_s,
                                  u"품목명"_s,   u"규격"_s,
-                                 board ? u"제조사"_s : u"거래처"_s, u"소요량"_s,
+                                 board ? u"제조사"_s : u"거래처"_s, u"단위"_s,
+                                 u"소요량"_s,
                                  u"재고"_s,     u"불출요청"_s,
                                  u"구매요청"_s, u"가용재고"_s,
                                  u"부족수량"_s, u"MOQ"_s,
                                  u"발주수량"_s, u"단가"_s,
                                  u"금액"_s,     u"비고"_s};
-    const QList<int> widths = {40, 150, 120, 160, 100, 70, 70, 70, 70, 70, 70, 60, 70, 70, 90, 220};
+    const QList<int> widths = {40, 150, 120, 160, 100, 50, 70, 70, 70, 70, 70, 70, 60, 70, 70, 90, 220};
     for (int c = 0; c < plan::ColumnCount; ++c) {
         g->setCells(c, 0, headers[c]);
         g->setColWidth(c, widths[c]);
@@ -207,14 +208,28 @@ void BuildPlanPage::btnPlanAddClick()
     m_listings->finishEditing();
     for (const auto& [code, name] : entries)
         appendListing(code, name, 1);
+    clearPlan();
 }
 
 void BuildPlanPage::btnPlanDelClick()
 {
     m_listings->finishEditing();
-    m_listings->removeCheckedRows(0);
+    const int removed = m_listings->removeCheckedRows(0);
     for (int r = 1; r < m_listings->rowCount(); ++r)
         numberRow(*m_listings, r, false);
+    if (removed > 0)
+        clearPlan();
+}
+
+void BuildPlanPage::clearPlan()
+{
+    if (m_planned.empty() && m_lines.empty())
+        return;
+    m_lines.clear();
+    m_planned.clear();
+    setupPlanGrid(1);
+    m_toggle->reset();
+    m_summary->setText(u"목록이 바뀌었습니다. \"계산\"을 다시 누르세요."_s);
 }
 
 void BuildPlanPage::stgPlanBoardsCellEdited(int col, int row)
@@ -234,6 +249,8 @@ void BuildPlanPage::stgPlanBoardsCellEdited(int col, int row)
     if (const std::optional<double> sets = parseSets(typed)) {
         g->setNumber(LSets, row, *sets, kPicture);
         g->setRowKey(row, QVariantList{key[0], key[1], *sets});
+        if (*sets != key[2].toDouble())
+            clearPlan();
         return;
     }
     g->setNumber(LSets, row, key[2].toDouble(), kPicture);
@@ -267,6 +284,16 @@ void BuildPlanPage::btnPlanCalcClick()
     }
     WaitCursor wait;
     showLines(computeBuildPlan(m_host, wanted));
+    m_planned = wanted;
+    // A listing whose BOM holds no part adds nothing; say so rather than leave the user to wonder.
+    const std::vector<PlanListing> empty = listingsWithoutLines(m_host, wanted);
+    if (!empty.empty()) {
+        QStringList names;
+        for (const PlanListing& l : empty)
+            names << u"["_s + l.code + u"] "_s + l.name;
+        m_summary->setText(m_summary->text() + u"\n부품이 없어 계산에 들어가지 않은 "_s + kindWord(m_host) + u": "_s
+                           + names.join(u", "_s));
+    }
 }
 
 void BuildPlanPage::showLines(std::vector<PlanLine> lines)
@@ -284,19 +311,22 @@ void BuildPlanPage::showLines(std::vector<PlanLine> lines)
         const int row = i + 1;
         const bool isShort = l.orderQuantity() > 0;
         shortCount += isShort ? 1 : 0;
-        numberRow(*g, row, isShort);
+        // A part the master does not hold cannot be ordered (the request lists join the master): not ticked.
+        numberRow(*g, row, isShort && l.inMaster);
         g->setRowKey(row, i);
         g->setCells(plan::Code, row, l.code);
         g->setCells(plan::Name, row, l.name);
         g->setCells(plan::Spec, row, l.spec);
         g->setCells(plan::Maker, row, l.maker);
+        g->setCells(plan::Unit, row, l.unit);
         g->setNumber(plan::Needed, row, l.needed, kPicture);
         g->setNumber(plan::Stock, row, l.stock, kPicture);
         g->setNumber(plan::OpenIssues, row, l.openIssues, kPicture);
         g->setNumber(plan::OpenPurchases, row, l.openPurchases, kPicture);
         g->setNumber(plan::Available, row, l.available(), kPicture);
         g->setNumber(plan::Shortage, row, l.shortage(), kPicture);
-        if (board)
+        // ERP items show their minimum order quantity only where the ERP gives one.
+        if (board || l.moq > 0)
             g->setNumber(plan::Moq, row, l.moq, kPicture);
         g->setNumber(plan::Order, row, l.orderQuantity(), kPicture);
         g->setNumber(plan::Price, row, l.price, kPicture);
@@ -325,6 +355,7 @@ void BuildPlanPage::btnPlanOrderClick()
 {
     m_plan->finishEditing();
     std::vector<PlannedRequest> requests;
+    QStringList notInMaster;
     for (int r = 1; r < m_plan->rowCount(); ++r) {
         if (m_plan->isTotalsRow(r) || !m_plan->getCheckBoxState(0, r))
             continue;
@@ -333,9 +364,17 @@ void BuildPlanPage::btnPlanOrderClick()
         if (!ok || index < 0 || index >= int(m_lines.size()))
             continue;
         const PlanLine& l = m_lines[size_t(index)];
-        if (l.orderQuantity() > 0)
+        if (!(l.orderQuantity() > 0))
+            continue;
+        if (!l.inMaster)
+            notInMaster << l.code;
+        else
             requests.push_back({l.code, l.name, l.spec, l.maker, l.unit, l.price, l.orderQuantity(), kPlanRemark});
     }
+    if (!notInMaster.isEmpty())
+        Dialogs::message(window(), (m_host == Host::Board ? u"칩 마스터"_s : u"ERP 품목"_s)
+                                       + u"에 없는 품목은 구매의뢰할 수 없습니다 (구매의뢰서 목록에 나타나지 않습니다): "_s
+                                       + notInMaster.join(u", "_s));
     if (requests.empty()) {
         Dialogs::message(window(), u"구매의뢰할 품목이 없습니다. 발주수량이 있는 행을 체크하세요."_s);
         return;
@@ -348,6 +387,16 @@ void BuildPlanPage::btnPlanOrderClick()
                            DialogIcon::Warning))
         return;
     const int saved = purchases->addPlannedRequests(requests);
+    // The new requests are open purchases now: the plan is computed again so that they cover what they were
+    // made for, and a second press cannot order the same parts twice.
+    if (saved > 0 && !m_planned.empty()) {
+        const std::vector<PlanListing> planned = m_planned;
+        const QString note = m_summary->text().section(u'\n', 1);
+        showLines(computeBuildPlan(m_host, planned));
+        m_planned = planned;
+        if (!note.isEmpty())
+            m_summary->setText(m_summary->text() + u"\n"_s + note);
+    }
     Dialogs::message(window(), u"구매의뢰 "_s + QString::number(saved) + u"건을 생성했습니다."_s);
     if (m_link.showPurchases)
         m_link.showPurchases();

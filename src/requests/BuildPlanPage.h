@@ -35,7 +35,7 @@ struct BuildPlanLink
 // Columns of the plan grid.
 namespace plan {
 enum Column {
-    No, Code, Name, Spec, Maker, Needed, Stock, OpenIssues, OpenPurchases, Available, Shortage, Moq, Order, Price,
+    No, Code, Name, Spec, Maker, Unit, Needed, Stock, OpenIssues, OpenPurchases, Available, Shortage, Moq, Order, Price,
     Amount, Remark, ColumnCount
 };
 }
@@ -78,6 +78,8 @@ private:
     void setupListingGrid(int rows);
     void setupPlanGrid(int rows);
     void appendListing(const QString& code, const QString& name, double sets);
+    // The listings changed after "계산": the plan no longer belongs to them and is cleared until the next one.
+    void clearPlan();
 
     Host m_host;
     bool* m_sortFlag;
@@ -88,6 +90,7 @@ private:
     QLabel* m_summary = nullptr;
     CheckToggle* m_toggle = nullptr;
     std::vector<PlanLine> m_lines;
+    std::vector<PlanListing> m_planned;   // the listings the shown plan was computed for
 };
 
 } // namespace requests

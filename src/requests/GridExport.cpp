@@ -118,7 +118,9 @@ void setCommandLineFileArgument(const QString& argument) { g_commandLineFileArgu
 
 QString exportFileName(const QString& chosen)
 {
-    if (chosen.toUpper().contains(u"XLSX"_s))
+    // Only the name's own extension counts: a folder called "xlsx자료" or a name that merely contains the
+    // letters must still end up as a workbook file.
+    if (QFileInfo(chosen).fileName().endsWith(u".xlsx"_s, Qt::CaseInsensitive))
         return chosen;
     return chosen + u".xlsx"_s;
 }

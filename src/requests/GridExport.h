@@ -42,8 +42,8 @@ void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const E
 void GridToExcelThread(const QString& nFilePath, const QTableView& view, QueryModel& model);
 QString exportDataGridToXlsx(QWidget* window, QTableView& view, QueryModel& model);
 
-// The name the workbook is saved and shown under: ".xlsx" appended unless the upper-cased name
-// contains "XLSX".
+// The name the workbook is saved and shown under: ".xlsx" appended unless the file name itself (not its
+// folder) ends in ".xlsx" in any letter case.
 QString exportFileName(const QString& chosen);
 
 } // namespace tarn

@@ -87,7 +87,10 @@ IssueRequestPage::IssueRequestPage(Host host, bool* windowSortFlag, SearchPanelL
     if (board)
         useBoardIssueLook(*g);
     setExtraBoxColumns({m_cols.complete});
-    setupColumns(1);
+    // Columns shown from the master and never saved from the cell (the name is stored, but the list shows the
+    // master's): an edit there would look saved and be gone at the next search.
+    g->setReadOnlyColumns(board ? QList<int>{1, 2, 3, 4, 6} : QList<int>{2, 3, 4, 5});
+    astgBulChulRequestSetting(1);
 
     auto on = [this](QAbstractButton* b, void (IssueRequestPage::*fn)()) {
         connect(b, &QAbstractButton::clicked, this, [this, fn] { guarded([&] { (this->*fn)(); }); });
@@ -128,7 +131,7 @@ void IssueRequestPage::bindSettings(WindowSettings& s)
 
 // --- grid shape ----------------------------------------------------------------------------------------------
 
-void IssueRequestPage::setupColumns(int rows)
+void IssueRequestPage::astgBulChulRequestSetting(int nRowNo)
 {
     static const QStringList boardHeaders = {
         u"NO"_s,     u"Type"_s,     u"Description"_s, u"Value"_s,   u"Package"_s,  u"Part Number"_s,
@@ -140,11 +143,11 @@ void IssueRequestPage::setupColumns(int rows)
         u"불출완료"_s, u"반납수량"_s, u"반납완료일"_s, u"비고"_s,   QString()};
     StringGrid* g = grid();
     const QStringList& headers = host() == Host::Board ? boardHeaders : productHeaders;
-    resetRows(rows - 1);
+    resetRows(nRowNo - 1);
     g->setColCount(m_cols.count);
     for (int c = 0; c < headers.size(); ++c)
         g->setCells(c, 0, headers[c]);
-    for (int r = 1; r < rows; ++r) {
+    for (int r = 1; r < nRowNo; ++r) {
         g->setAlignment(0, r, Qt::AlignLeft);
         g->addCheckBox(0, r, false);
         g->addCheckBox(m_cols.complete, r, false);
@@ -193,7 +196,7 @@ void IssueRequestPage::BulChulSearch(const QString& asker, const QString& reques
     q.open();
 
     const int n = q.recordCount();
-    setupColumns(n + 1);
+    astgBulChulRequestSetting(n + 1);
     StringGrid* g = grid();
     const bool board = host() == Host::Board;
     const QList<int> dates = {m_cols.date, m_cols.dueDate, m_cols.doneDate, m_cols.returnDate};
@@ -207,9 +210,10 @@ void IssueRequestPage::BulChulSearch(const QString& asker, const QString& reques
                 g->setCheckBoxState(c, row, FieldValue(v).asBoolean());
                 continue;
             }
-            if (dates.contains(c))
-                text = dateText(v, !board);
-            else if (c == m_cols.quantity || c == m_cols.issued || (board && c == m_cols.returnQuantity)) {
+            if (dates.contains(c)) {
+                setDateCell(c, row, v, !board);
+                continue;
+            } else if (c == m_cols.quantity || c == m_cols.issued || (board && c == m_cols.returnQuantity)) {
                 if (!v.isNull())
                     g->setNumber(c, row, FieldValue(v).asFloat(), board ? u"#,##0.##"_s : u"#,##0.#"_s);
                 continue;
@@ -231,6 +235,8 @@ void IssueRequestPage::BulChulSearch(const QString& asker, const QString& reques
 
 void IssueRequestPage::searchButton()
 {
+    if (!saveEditsFirst())
+        return;
     const RequestFilter f = filter();
     BulChulSearch(f.asker, f.person, m_from->date().startOfDay().addDays(-1), m_to->date().startOfDay().addDays(1),
                   f.completed);
@@ -246,7 +252,7 @@ void IssueRequestPage::pageShown()
 {
     if (host() == Host::Board)
         searchButton();
-    else
+    else if (saveEditsFirst())
         refresh();
 }
 
@@ -263,10 +269,17 @@ RequestPage::RowCheck IssueRequestPage::checkRow(int row) const
     for (int c : {m_cols.date, m_cols.dueDate, m_cols.doneDate, m_cols.returnDate})
         if (RowCheck bad = checkDate(row, c, m_cols.code))
             return bad;
-    return std::nullopt;
+    return checkInMaster(row, m_cols.code);
 }
 
-qint64 IssueRequestPage::saveRow(int row, Query& q)
+bool IssueRequestPage::saveEditsFirst()
+{
+    return saveEditsBeforeRefresh(
+        m_cols.code, [this](int row) { return checkRow(row); },
+        [this](int row, Query& q) { return astgBulChulRequestApply(row, q); });
+}
+
+qint64 IssueRequestPage::astgBulChulRequestApply(int row, Query& q)
 {
     StringGrid* g = grid();
     const qint64 key = rowKey(row);
@@ -276,14 +289,14 @@ qint64 IssueRequestPage::saveRow(int row, Query& q)
     q.paramByName(u"P1"_s).setText(g->cells(m_cols.code, row));
     q.paramByName(u"P2"_s).setText(g->cells(m_cols.name, row));
     bindNumberCell(q, u"P3"_s, m_cols.quantity, row);
-    bindDate(q, u"P4"_s, g->cells(m_cols.date, row));
-    bindDate(q, u"P5"_s, g->cells(m_cols.dueDate, row));
-    bindDate(q, u"P6"_s, g->cells(m_cols.doneDate, row));
+    bindDateCell(q, u"P4"_s, m_cols.date, row);
+    bindDateCell(q, u"P5"_s, m_cols.dueDate, row);
+    bindDateCell(q, u"P6"_s, m_cols.doneDate, row);
     q.paramByName(u"P7"_s).setText(g->cells(m_cols.asker, row));
     q.paramByName(u"P8"_s).setText(g->cells(m_cols.person, row));
     q.paramByName(u"P9"_s).setValue(g->getCheckBoxState(m_cols.complete, row));
     bindNumberCell(q, u"P10"_s, m_cols.returnQuantity, row);
-    bindDate(q, u"P11"_s, g->cells(m_cols.returnDate, row));
+    bindDateCell(q, u"P11"_s, m_cols.returnDate, row);
     q.paramByName(u"P12"_s).setText(g->cells(m_cols.remark, row));
     if (m_cols.issued >= 0)
         bindNumberCell(q, u"P13"_s, m_cols.issued, row);
@@ -297,7 +310,7 @@ qint64 IssueRequestPage::saveRow(int row, Query& q)
 void IssueRequestPage::saveTicked()
 {
     const SaveResult r = saveRows(
-        tickedRows(), [this](int row) { return checkRow(row); }, [this](int row, Query& q) { return saveRow(row, q); });
+        tickedRows(), [this](int row) { return checkRow(row); }, [this](int row, Query& q) { return astgBulChulRequestApply(row, q); });
     // Rows refused for a bad value keep the user's text on screen to be mended; otherwise the list is read again.
     if (r.refused.isEmpty())
         refresh();
@@ -393,8 +406,9 @@ void IssueRequestPage::astgBulChulRequestCheckBoxMouseUp(int col, int row, bool 
         return;
     grid()->setCells(m_cols.doneDate, row, checked ? todayText() : QString());
     const SaveResult r = saveRows(
-        {row}, [this](int r2) { return checkRow(r2); }, [this](int r2, Query& q) { return saveRow(r2, q); });
-    if (r.refused.isEmpty())
+        {row}, [this](int r2) { return checkRow(r2); }, [this](int r2, Query& q) { return astgBulChulRequestApply(r2, q); });
+    // The list is read again: edits in other ticked rows are saved first or dropped knowingly.
+    if (r.refused.isEmpty() && saveEditsFirst())
         refresh();
 }
 
@@ -563,7 +577,7 @@ void IssueRequestPage::Button3Click()
         return;
     }
     const SaveResult r = saveRows(
-        tickedRows(), [this](int row) { return checkRow(row); }, [this](int row, Query& q2) { return saveRow(row, q2); });
+        tickedRows(), [this](int row) { return checkRow(row); }, [this](int row, Query& q2) { return astgBulChulRequestApply(row, q2); });
     if (!notes.isEmpty())
         Dialogs::message(window(), notes.join(u"\r\n"_s));
     if (!r.refused.isEmpty())

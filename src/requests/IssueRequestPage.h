@@ -50,6 +50,12 @@ public:
     void astgBulChulRequestEnterMove(int col, int row);
     void astgBulChulRequestCheckBoxMouseUp(int col, int row, bool checked);
 
+    // Sets the column count, headers and `nRowNo` rows (records + 1) with their boxes and alignment.
+    void astgBulChulRequestSetting(int nRowNo);
+    // Saves one grid row: an update of its stored record, else an insert; each with its change-log row.
+    // Returns the new record's number after an insert, 0 after an update.
+    qint64 astgBulChulRequestApply(int row, Query& q);
+
     // Board window: the paste panel.
     void Button1Click();   // opens it
     void Button2Click();   // closes it
@@ -73,9 +79,9 @@ public:
 private:
     RequestFilter filter() const;
     RowCheck checkRow(int row) const;
-    qint64 saveRow(int row, Query& q);
     void saveTicked();
-    void setupColumns(int rows);
+    // Before a refresh: ticked rows with unsaved edits saved or dropped as the user answers.
+    bool saveEditsFirst();
     // Board window: the quantity and the panel's requester, stores person and dates of a new row.
     void fillBoardEntry(int row, double quantity);
     void appendTotalsRow();

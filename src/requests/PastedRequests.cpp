@@ -69,6 +69,11 @@ PastedRequests readPastedRequests(const QString& block)
                                      + line.quantityText + u"\"은(는) 숫자가 아니어서 건너뛰었습니다."_s;
             continue;
         }
+        if (line.quantity < 0) {
+            out.badQuantities << QString::number(i + 1) + u"번째 줄 ("_s + line.partNumber + u"): QTY \""_s
+                                     + line.quantityText + u"\"은(는) 0보다 작아 건너뛰었습니다."_s;
+            continue;
+        }
         out.lines << line;
     }
     return out;

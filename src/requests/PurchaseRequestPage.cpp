@@ -38,10 +38,11 @@ QString noBackslash(QString text)
     return text.remove(QLatin1Char('\\'));
 }
 
-// A price or quantity as stored (0 when not a number), kept exact behind its formatted text.
+// A price or quantity as stored (0 when not a number), kept exact behind its formatted text. The ERP keeps
+// prices as texts with thousands separators ("1,500"): read as the search panel reads them.
 double listNumber(const QVariant& v)
 {
-    return strToFloatDef(FieldValue(v).asString(), 0);
+    return cellToFloat(FieldValue(v).asString());
 }
 
 } // namespace
@@ -82,7 +83,11 @@ PurchaseRequestPage::PurchaseRequestPage(Host host, bool* windowSortFlag, Search
     StringGrid* g = grid();
     g->setObjectName(u"astgGuMaeRequest"_s);
     setExtraBoxColumns({m_cols.complete});
-    setupColumns(1);
+    // Columns shown from the master or computed, never saved from the cell: an edit there (a price typed in)
+    // would look saved and be gone at the next search.
+    g->setReadOnlyColumns(board ? QList<int>{2, 3, 4, 5, m_cols.price, m_cols.amount}
+                                : QList<int>{2, 3, 4, 5, m_cols.price, m_cols.amount, 17});
+    astgGuMaeRequestSetting(1);
 
     auto on = [this](QAbstractButton* b, void (PurchaseRequestPage::*fn)()) {
         connect(b, &QAbstractButton::clicked, this, [this, fn] { guarded([&] { (this->*fn)(); }); });
@@ -100,11 +105,8 @@ PurchaseRequestPage::PurchaseRequestPage(Host host, bool* windowSortFlag, Search
         guarded([&] { astgGuMaeRequestCheckBoxMouseUp(col, row, checked); });
     });
 
-    if (board) {
-        // The board window keeps the page without showing it: rows reach it only through the search panel.
+    if (board)
         setObjectName(u"pnlGuMeaRequest"_s);
-        hide();
-    }
 }
 
 void PurchaseRequestPage::bindSettings(WindowSettings& s)
@@ -116,7 +118,7 @@ void PurchaseRequestPage::bindSettings(WindowSettings& s)
     s.bindComboText(u"GuMaeRequest"_s, u"cbbGuMeaCompleted"_s, m_completed, u"전체"_s);
 }
 
-void PurchaseRequestPage::setupColumns(int rows)
+void PurchaseRequestPage::astgGuMaeRequestSetting(int nRowNo)
 {
     static const QStringList productHeaders = {
         u"NO"_s,       u"CODE"_s,     u"품목명"_s,   u"규격"_s,     u"거래처"_s,   u"단위"_s,
@@ -132,13 +134,13 @@ void PurchaseRequestPage::setupColumns(int rows)
     const QStringList& headers = product ? productHeaders : boardHeaders;
     const QList<int>& widths = product ? productWidths : boardWidths;
     StringGrid* g = grid();
-    resetRows(rows - 1);
+    resetRows(nRowNo - 1);
     g->setColCount(m_cols.count);
     for (int c = 0; c < headers.size(); ++c) {
         g->setCells(c, 0, headers[c]);
         g->setColWidth(c, widths[c]);
     }
-    for (int r = 1; r < rows; ++r) {
+    for (int r = 1; r < nRowNo; ++r) {
         g->setAlignment(0, r, Qt::AlignLeft);
         g->addCheckBox(0, r, false);
         g->addCheckBox(m_cols.complete, r, false);
@@ -174,7 +176,7 @@ void PurchaseRequestPage::GuMeaRequestSearch(const QString& asker, const QString
     static const QList<int> boardFields = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
     const QList<int>& fieldCol = product ? productFields : boardFields;
     const int n = q.recordCount();
-    setupColumns(n + 1);
+    astgGuMaeRequestSetting(n + 1);
     StringGrid* g = grid();
     const int fields = std::min(int(fieldCol.size()), q.fieldCount());
     for (int i = 0; i < n; ++i) {
@@ -187,7 +189,7 @@ void PurchaseRequestPage::GuMeaRequestSearch(const QString& asker, const QString
             else if (c == m_cols.price || c == m_cols.quantity)
                 g->setNumber(c, row, listNumber(v), kPicture);
             else if (c == m_cols.date || c == m_cols.dueDate || c == m_cols.doneDate)
-                g->setCells(c, row, dateText(v, c == m_cols.doneDate));
+                setDateCell(c, row, v, c == m_cols.doneDate);
             else if (product && (c == 2 || c == 3 || c == 4))
                 g->setCells(c, row, noBackslash(FieldValue(v).asString()));
             else
@@ -203,6 +205,8 @@ void PurchaseRequestPage::GuMeaRequestSearch(const QString& asker, const QString
 
 void PurchaseRequestPage::searchButton()
 {
+    if (!saveEditsFirst())
+        return;
     const RequestFilter f = filter();
     QDateTime from = m_from->date().startOfDay(), to = m_to->date().startOfDay();
     if (host() == Host::Product) {
@@ -220,7 +224,9 @@ void PurchaseRequestPage::refresh()
 
 void PurchaseRequestPage::pageShown()
 {
-    if (host() == Host::Product)
+    // The board window shows its page too: the build planner and the search panel write chip purchase requests,
+    // and what is written must be seen, completed and deleted somewhere.
+    if (saveEditsFirst())
         refresh();
 }
 
@@ -233,10 +239,17 @@ RequestPage::RowCheck PurchaseRequestPage::checkRow(int row) const
     for (int c : {m_cols.date, m_cols.dueDate, m_cols.doneDate})
         if (RowCheck bad = checkDate(row, c, m_cols.code))
             return bad;
-    return std::nullopt;
+    return checkInMaster(row, m_cols.code);
 }
 
-qint64 PurchaseRequestPage::saveRow(int row, Query& q)
+bool PurchaseRequestPage::saveEditsFirst()
+{
+    return saveEditsBeforeRefresh(
+        m_cols.code, [this](int row) { return checkRow(row); },
+        [this](int row, Query& q) { return astgGuMaeRequestApply(row, q); });
+}
+
+qint64 PurchaseRequestPage::astgGuMaeRequestApply(int row, Query& q)
 {
     StringGrid* g = grid();
     const qint64 key = rowKey(row);
@@ -246,9 +259,9 @@ qint64 PurchaseRequestPage::saveRow(int row, Query& q)
     q.paramByName(u"P1"_s).setText(g->cells(m_cols.code, row));
     q.paramByName(u"P2"_s).setText(g->cells(m_cols.name, row));
     bindNumberCell(q, u"P3"_s, m_cols.quantity, row);
-    bindDate(q, u"P4"_s, g->cells(m_cols.date, row));
-    bindDate(q, u"P5"_s, g->cells(m_cols.dueDate, row));
-    bindDate(q, u"P6"_s, g->cells(m_cols.doneDate, row));
+    bindDateCell(q, u"P4"_s, m_cols.date, row);
+    bindDateCell(q, u"P5"_s, m_cols.dueDate, row);
+    bindDateCell(q, u"P6"_s, m_cols.doneDate, row);
     q.paramByName(u"P7"_s).setText(g->cells(m_cols.asker, row));
     q.paramByName(u"P8"_s).setText(g->cells(m_cols.buyer, row));
     q.paramByName(u"P9"_s).setValue(g->getCheckBoxState(m_cols.complete, row));
@@ -265,7 +278,7 @@ qint64 PurchaseRequestPage::saveRow(int row, Query& q)
 RequestPage::SaveResult PurchaseRequestPage::saveTicked()
 {
     return saveRows(
-        tickedRows(), [this](int row) { return checkRow(row); }, [this](int row, Query& q) { return saveRow(row, q); });
+        tickedRows(), [this](int row) { return checkRow(row); }, [this](int row, Query& q) { return astgGuMaeRequestApply(row, q); });
 }
 
 void PurchaseRequestPage::btnGuMeaApplyClick()
@@ -325,8 +338,9 @@ void PurchaseRequestPage::astgGuMaeRequestCheckBoxMouseUp(int col, int row, bool
         return;
     grid()->setCells(m_cols.doneDate, row, checked ? todayText() : QString());
     const SaveResult r = saveRows(
-        {row}, [this](int r2) { return checkRow(r2); }, [this](int r2, Query& q) { return saveRow(r2, q); });
-    if (r.refused.isEmpty())
+        {row}, [this](int r2) { return checkRow(r2); }, [this](int r2, Query& q) { return astgGuMaeRequestApply(r2, q); });
+    // The list is read again: edits in other ticked rows are saved first or dropped knowingly.
+    if (r.refused.isEmpty() && saveEditsFirst())
         refresh();
 }
 
@@ -391,7 +405,7 @@ int PurchaseRequestPage::addPlannedRequests(const std::vector<PlannedRequest>& r
     SaveResult result;
     try {
         result = saveRows(rows, [this](int row) { return checkRow(row); },
-                          [this](int row, Query& q) { return saveRow(row, q); });
+                          [this](int row, Query& q) { return astgGuMaeRequestApply(row, q); });
     } catch (...) {
         dropRows();
         throw;
@@ -403,9 +417,22 @@ int PurchaseRequestPage::addPlannedRequests(const std::vector<PlannedRequest>& r
 
 void PurchaseRequestPage::applySearchRows()
 {
-    placeCheckedSearchRows([this](int row, int searchRow) { SearchGuMea(row, searchRow); });
+    std::vector<int> placed;
+    placeCheckedSearchRows([this, &placed](int row, int searchRow) {
+        SearchGuMea(row, searchRow);
+        placed.push_back(row);
+    });
     const SaveResult result = saveTicked();
-    if (result.refused.isEmpty())
+    // Placed rows that were refused leave the grid again (as the planner's do): left ticked, the same refusal
+    // would come back at every later "적용". The message has named them.
+    int dropped = 0;
+    std::sort(placed.rbegin(), placed.rend());
+    for (int row : placed)
+        if (row < grid()->rowCount() && !grid()->isStoredRow(row)) {
+            grid()->removeRow(row);
+            ++dropped;
+        }
+    if (result.refused.size() == dropped)
         refresh();
 }
 

@@ -55,6 +55,11 @@ public:
 
     void SearchGuMea(int row, int searchRow);
 
+    // Column count, headers and widths, `nRowNo` rows (records + 1) with their boxes.
+    void astgGuMaeRequestSetting(int nRowNo);
+    // Saves one grid row (insert or update) with its change-log row; the new record's number after an insert.
+    qint64 astgGuMaeRequestApply(int row, Query& q);
+
     // New rows for `requests`, saved at once through the page's insert in one transaction, each with its
     // change-log row; the rows stay in the grid as stored rows. On a failure nothing is saved, the rows leave the
     // grid again and the error is thrown. Returns how many were saved.
@@ -72,10 +77,10 @@ public:
 
 private:
     RequestFilter filter() const;
-    void setupColumns(int rows);
     RowCheck checkRow(int row) const;
-    qint64 saveRow(int row, Query& q);
     SaveResult saveTicked();
+    // Before a refresh: ticked rows with unsaved edits saved or dropped as the user answers.
+    bool saveEditsFirst();
 
     PurchaseColumns m_cols;
     RequestStatements m_sql;

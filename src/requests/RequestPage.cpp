@@ -6,6 +6,7 @@
 #include "data/Query.h"
 #include "grid/GridConventions.h"
 #include "grid/StringGrid.h"
+#include "grid/StringGridModel.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Formats.h"
@@ -165,6 +166,7 @@ std::vector<int> RequestPage::tickedRows() const
 void RequestPage::resetRows(int dataRows)
 {
     m_grid->finishEditing();
+    m_saved.clear();
     m_grid->clear();
     m_grid->setRowCount(dataRows + 1);
 }
@@ -175,6 +177,75 @@ void RequestPage::setStoredRow(int row, qint64 key)
     m_grid->setAlignment(0, row, Qt::AlignLeft);
     m_grid->addCheckBox(0, row, false);
     m_grid->setRowKey(row, key);
+    m_saved.insert(key, rowState(row));
+}
+
+QStringList RequestPage::rowState(int row) const
+{
+    QStringList state;
+    state.reserve(m_grid->colCount() + m_extraBoxCols.size());
+    for (int c = 1; c < m_grid->colCount(); ++c)
+        state << m_grid->cells(c, row);
+    for (int c : m_extraBoxCols)
+        state << (m_grid->getCheckBoxState(c, row) ? u"1"_s : u"0"_s);
+    return state;
+}
+
+std::vector<int> RequestPage::unsavedTickedRows() const
+{
+    std::vector<int> out;
+    for (int r : tickedRows()) {
+        const qint64 key = rowKey(r);
+        if (key == 0) {
+            // A new row with anything in it is a request not written yet.
+            for (int c = 1; c < m_grid->colCount(); ++c)
+                if (!m_grid->cells(c, r).trimmed().isEmpty()) {
+                    out.push_back(r);
+                    break;
+                }
+        } else {
+            const auto saved = m_saved.constFind(key);
+            if (saved == m_saved.cend() || *saved != rowState(r))
+                out.push_back(r);
+        }
+    }
+    return out;
+}
+
+bool RequestPage::saveEditsBeforeRefresh(int codeCol, const std::function<RowCheck(int row)>& check,
+                                         const std::function<qint64(int row, Query& q)>& write)
+{
+    m_grid->finishEditing();
+    const std::vector<int> rows = unsavedTickedRows();
+    if (rows.empty())
+        return true;
+    QStringList names;
+    for (int r : rows)
+        names << rowName(r, codeCol);
+    if (!Dialogs::question(window(),
+                           u"체크된 행에 저장하지 않은 변경이 있습니다.\r\n"_s + names.join(u"\r\n"_s)
+                               + u"\r\n목록을 다시 읽기 전에 저장하겠습니까? (아니오: 변경 내용을 버립니다)"_s,
+                           DialogIcon::Warning))
+        return true;
+    const SaveResult r = saveRows(rows, check, write);
+    return r.refused.isEmpty();
+}
+
+RequestPage::RowCheck RequestPage::checkInMaster(int row, int codeCol) const
+{
+    const QString code = m_grid->cells(codeCol, row);
+    Query q(nullptr, DataModule::instance());
+    const bool board = m_host == Host::Board;
+    q.add(board ? u"SELECT COUNT(*) FROM PBAChip WHERE pbaCode = :P1"_s
+                : u"SELECT COUNT(*) FROM ECOUNTItem WHERE PROD_CD = :P1"_s);
+    q.paramByName(u"P1"_s).setText(code);
+    q.open();
+    const bool found = q.recordCount() > 0 && FieldValue(q.value(0, 0)).asInteger() > 0;
+    q.close();
+    if (found)
+        return std::nullopt;
+    return rowName(row, codeCol) + u": 코드 \""_s + code + u"\"이(가) "_s + (board ? u"칩 마스터"_s : u"ERP 품목"_s)
+           + u"에 없습니다. 저장해도 목록에 나타나지 않으므로 저장하지 않았습니다."_s;
 }
 
 int RequestPage::newEntryRow()
@@ -259,6 +330,9 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
                 }
             }
             tx.commit();
+            for (int r : good)
+                if (const qint64 key = rowKey(r))
+                    m_saved.insert(key, rowState(r));
         } catch (...) {
             // Rolled back: the rows inserted in this run are new again.
             for (const auto& [r, text] : numbersBefore) {
@@ -400,6 +474,49 @@ void RequestPage::bindDate(Query& q, const QString& name, const QString& cell)
         q.paramByName(name).setValue(*d);
     else
         q.paramByName(name).setNull();
+}
+
+namespace {
+
+// A date-time as one exact double (whole seconds since the start of the Julian day count), kept behind a
+// date cell's text.
+double encodeDateTime(const QDateTime& dt)
+{
+    return double(dt.date().toJulianDay()) * 86400.0 + double(dt.time().msecsSinceStartOfDay() / 1000);
+}
+
+QDateTime decodeDateTime(double v)
+{
+    const qint64 total = qint64(v);
+    const qint64 day = total / 86400;
+    return QDateTime(QDate::fromJulianDay(day), QTime(0, 0).addSecs(int(total - day * 86400)));
+}
+
+} // namespace
+
+void RequestPage::setDateCell(int col, int row, const QVariant& stored, bool from1900)
+{
+    const QString text = dateText(stored, from1900);
+    m_grid->setCells(col, row, text);
+    if (text.isEmpty())
+        return;
+    QDateTime dt;
+    if (stored.metaType().id() == QMetaType::QDateTime)
+        dt = stored.toDateTime();
+    else if (stored.metaType().id() == QMetaType::QDate)
+        dt = stored.toDate().startOfDay();
+    else if (const std::optional<QDateTime> parsed = parseDateCell(stored.toString()))
+        dt = *parsed;
+    if (dt.isValid())
+        m_grid->stringModel()->setCellValue(col, row, encodeDateTime(dt));
+}
+
+void RequestPage::bindDateCell(Query& q, const QString& name, int col, int row) const
+{
+    if (const std::optional<double> v = m_grid->stringModel()->cellValue(col, row))
+        q.paramByName(name).setValue(decodeDateTime(*v));
+    else
+        bindDate(q, name, m_grid->cells(col, row));
 }
 
 QString RequestPage::todayText()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -141,6 +142,18 @@ protected:
     SaveResult saveRows(const std::vector<int>& rows, const std::function<RowCheck(int row)>& check,
                         const std::function<qint64(int row, Query& q)>& write);
 
+    // Before a refresh rebuilds the grid: ticked rows with edits not saved yet (new rows, or stored rows whose
+    // cells differ from what was loaded or last saved) are named and the user is asked whether to save them
+    // first. True when the refresh may go on: nothing to save, "No" (the edits are dropped knowingly), or "Yes"
+    // and every such row saved.
+    bool saveEditsBeforeRefresh(int codeCol, const std::function<RowCheck(int row)>& check,
+                                const std::function<qint64(int row, Query& q)>& write);
+    std::vector<int> unsavedTickedRows() const;
+
+    // Whether `row`'s code is in the master its list joins (chip master / ERP items): a request for any other
+    // code would be stored and never listed again.
+    RowCheck checkInMaster(int row, int codeCol) const;
+
     // Whether the stored record of `row` still exists (`selectOne` with N1 = the row's key); false for a new row.
     bool recordExists(Query& q, const QString& selectOne, int row) const;
     // Deletes the stored records of the ticked rows with `remove` (N1 = the key), one transaction with their
@@ -163,6 +176,11 @@ protected:
     // 2.25 shown as "2.3" is saved as 2.25), or the typed text read as a number.
     void bindNumberCell(Query& q, const QString& name, int col, int row) const;
     static void bindDate(Query& q, const QString& name, const QString& cell);
+    // A stored date-time shown as its date; the time of day stays behind the text, so a save of a row whose
+    // date was not edited keeps it (a request stored at 14:30 is not moved to 00:00 by a new remark).
+    void setDateCell(int col, int row, const QVariant& stored, bool from1900);
+    // The date behind a cell: the stored date-time while the text is untouched, else the typed text.
+    void bindDateCell(Query& q, const QString& name, int col, int row) const;
 
     // Today as a date cell shows it.
     static QString todayText();
@@ -184,6 +202,9 @@ private:
     StringGrid* m_grid;
     CheckToggle* m_toggle = nullptr;
     QList<int> m_extraBoxCols;
+    // What the stored rows held when loaded or last saved, by record: the yardstick of unsaved edits.
+    QHash<qint64, QStringList> m_saved;
+    QStringList rowState(int row) const;
 };
 
 } // namespace requests

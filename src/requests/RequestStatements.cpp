@@ -146,7 +146,8 @@ void bindRequestFilter(Query& q, const RequestFilter& f, const QDateTime& from, 
         // A typed word would leave the condition without a value; say so instead of running it.
         throw Error(u"완료 여부는 \"완료\", \"미완료\", \"전체\" 중에서 고르세요: \""_s + f.completed + u"\""_s);
     q.paramByName(u"P3"_s).setValue(from);
-    q.paramByName(u"P4"_s).setValue(to);
+    // The last day is taken whole: requests stamped with a time of day on it are in the range.
+    q.paramByName(u"P4"_s).setValue(QDateTime(to.date(), QTime(23, 59, 59)));
 }
 
 } // namespace tarn::requests

@@ -72,7 +72,8 @@ void GridSetting(StringGrid& grid)
 
 void resetTierRows(StringGrid& grid)
 {
-    ensureRows(grid, kTierRows);
+    // Back to the ten tiers: rows an item with more stored tiers added go, or a save would carry them over.
+    grid.setRowCount(kTierRows + 1);
     for (int r = 1; r <= kTierRows; ++r) {
         for (int c = 0; c < grid.colCount(); ++c)
             grid.setCells(c, r, QString());
@@ -157,6 +158,36 @@ void overseasFromFinal(StringGrid& grid)
 bool tierHasQuantity(const StringGrid& grid, int row)
 {
     return !grid.cells(tierQuantity, row).trimmed().isEmpty();
+}
+
+bool tierIsSaved(const StringGrid& grid, int row)
+{
+    if (!tierHasQuantity(grid, row))
+        return false;
+    for (int c : {tierTarget, tierFinal, tierOverseas})
+        if (!grid.cells(c, row).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+QStringList tierProblems(const StringGrid& grid)
+{
+    QStringList out;
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (!tierIsSaved(grid, r))
+            continue;
+        for (int c : {tierQuantity, tierTarget, tierFinal, tierOverseas}) {
+            const QString text = grid.cells(c, r);
+            if (text.trimmed().isEmpty())
+                continue;
+            bool ok = false;
+            const double v = withoutSeparators(text).trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(v))
+                out << QString::number(r) + u"행: "_s + grid.cells(c, 0) + u" \""_s + text
+                           + u"\"은(는) 숫자가 아닙니다."_s;
+        }
+    }
+    return out;
 }
 
 QList<QPointF> tierPoints(const StringGrid& grid, int col)

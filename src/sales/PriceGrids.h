@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 namespace tarn {
 class Query;
@@ -50,6 +51,11 @@ void polynomialTiers(StringGrid& grid, double cost, const Coefficients& coef, in
 void overseasFromFinal(StringGrid& grid);
 // True when a tier row has a quantity: rows without one are neither saved nor drawn.
 bool tierHasQuantity(const StringGrid& grid, int row);
+// True when a tier row is saved: it has a quantity and at least one price (target, final or overseas). The
+// default quantities of "기본셋팅" alone are no tiers.
+bool tierIsSaved(const StringGrid& grid, int row);
+// One line per number cell of a saved tier row that is not a number ("3행: 수량 "많이"은(는) 숫자가 아닙니다.").
+QStringList tierProblems(const StringGrid& grid);
 // The chart points of column `col` over the quantities: rows without a quantity or without a value in `col`
 // give none.
 QList<QPointF> tierPoints(const StringGrid& grid, int col);

@@ -31,6 +31,7 @@
 #include <QFontDatabase>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLegend>
 #include <QLineSeries>
@@ -183,20 +184,27 @@ void TfSales::setupChart()
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     const QStringList titles = {u"단계가격"_s, u"Poly가격"_s, u"마진(원)"_s, u"마진(%)"_s};
+    // Four curves told apart at a glance; the margin in won is lime.
+    const QList<QColor> colours = {QColor(0x00, 0x00, 0xff), QColor(0xff, 0x00, 0x00), QColor(0x00, 0xff, 0x00),
+                                   QColor(0xff, 0x80, 0x00)};
     for (int i = 0; i < titles.size(); ++i) {
         auto* s = new QLineSeries(chart);
         s->setObjectName(u"Series"_s + QString::number(i + 1));
         s->setName(titles.at(i));
-        s->setPointsVisible(true);
-        s->setMarkerSize(4);
-        QPen pen = s->pen();
-        pen.setWidth(2);
-        if (i == 2)
-            pen.setColor(QColor(0x00, 0xff, 0x00));   // lime
-        s->setPen(pen);
+        // Joining the chart applies its theme to the series' pen: the colours are set after that.
         chart->addSeries(s);
         s->attachAxis(x);
         s->attachAxis(y);
+        QPen pen = s->pen();
+        pen.setWidth(2);
+        pen.setColor(colours.at(i));
+        s->setPen(pen);
+        // Visible 2-pixel square points in the curve's colour.
+        QImage marker(2, 2, QImage::Format_ARGB32);
+        marker.fill(colours.at(i));
+        s->setMarkerSize(2);
+        s->setLightMarker(marker);
+        s->setPointsVisible(true);
         m_series.append(s);
     }
     m_ui->Chart1->setChart(chart);
@@ -429,6 +437,11 @@ void TfSales::astgItemPriceKeyInput(StringGrid& grid)
     const int col = grid.currentCol();
     if (col == ipCode || col == ipName)
         return;
+    // Prices belong to an item: with none chosen the row would be stored under an empty code and name.
+    if (grid.cells(ipCode, 1).trimmed().isEmpty() && grid.cells(ipName, 1).trimmed().isEmpty()) {
+        Dialogs::message(this, u"가격을 입력할 품목을 먼저 왼쪽 목록에서 선택하세요. 저장하지 않았습니다."_s);
+        return;
+    }
     auto number = [&](int c) { return cellToFloat(grid.cells(c, 1)); };
     const double material = number(ipMaterial), labour = number(ipLabour);
     const double cost = (col == ipMaterial || col == ipLabour) ? (material + labour) * 1.1 : number(ipCost);
@@ -599,18 +612,29 @@ void TfSales::Button17Click()
 
 namespace {
 
-// Saves the tier rows that have a quantity for one item; a row without one would become a tier of quantity 0.
+// Saves the tier rows that have a quantity and a price for one item; a row without a quantity would become a
+// tier of quantity 0, one without any price a tier at 0 won.
 template <class Save>
 void saveTiers(const StringGrid& grid, Save&& save)
 {
     using namespace sales;
     for (int r = 1; r < grid.rowCount(); ++r) {
-        if (!tierHasQuantity(grid, r))
+        if (!tierIsSaved(grid, r))
             continue;
         save(cellToFloat(grid.cells(tierQuantity, r)), cellToFloat(grid.cells(tierFinal, r)),
              cellToFloat(grid.cells(tierTarget, r)), cellToFloat(grid.cells(tierOverseas, r)),
              grid.cells(tierRemark, r));
     }
+}
+
+// A word in a number cell of a tier is refused with the rows named; nothing is saved then.
+bool tiersReadable(QWidget* window, const StringGrid& grid)
+{
+    const QStringList problems = sales::tierProblems(grid);
+    if (problems.isEmpty())
+        return true;
+    Dialogs::message(window, u"MOQ가격을 저장하지 않았습니다.\r\n"_s + problems.join(u"\r\n"_s));
+    return false;
 }
 
 } // namespace
@@ -621,9 +645,11 @@ void TfSales::btnMOQPriceSaveClick()
         Dialogs::message(this, kNoItem);
         return;
     }
-    DataModule::instance()->ensureOpen();
     StringGrid& grid = *m_ui->asgPoly;
     grid.finishEditing();
+    if (!tiersReadable(this, grid))
+        return;
+    DataModule::instance()->ensureOpen();
     WaitCursor wait;
     const QStringList codes = product::CodeList, names = product::NameList;
     Transaction tx(DataModule::instance());
@@ -642,9 +668,11 @@ void TfSales::Button9Click()
     const QStringList codes = product::CodeList, names = product::NameList;
     if (codes.isEmpty())
         return;
-    DataModule::instance()->ensureOpen();
     StringGrid& grid = *m_ui->asgPoly;
     grid.finishEditing();
+    if (!tiersReadable(this, grid))
+        return;
+    DataModule::instance()->ensureOpen();
     const QString group = m_ui->cbbProducts->currentText().left(4);
     WaitCursor wait;
     Transaction tx(DataModule::instance());

@@ -166,10 +166,11 @@ void TestBoardView::frameAndTexts()
         QVERIFY(u->stgBOM2->hasCheckBox(0, r));
         QVERIFY(!u->stgBOM2->getCheckBoxState(0, r));
     }
-    // The later pages are there with their captions; the stock and purchase pages keep their contents hidden.
+    // The later pages are there with their captions; the stock pages keep their contents hidden, the purchase
+    // page (where the planner and the search panel write chip purchase requests) shows its list.
     QVERIFY(!w->findChild<QWidget*>("pnlIpGo")->isVisibleTo(u->tabIpGo));
     QVERIFY(!w->findChild<QWidget*>("pnlCulGo")->isVisibleTo(u->tabCulGo));
-    QVERIFY(!w->findChild<QWidget*>("pnlGuMeaRequest")->isVisibleTo(u->tabGuMeaRequest));
+    QVERIFY(w->findChild<QWidget*>("pnlGuMeaRequest")->isVisibleTo(u->tabGuMeaRequest));
     QCOMPARE(RequestControls(w).lbeBulChulCheckCnt->text(), QString("체크수"));
 
     // "중지" on the spreadsheet page sets the window's stop flag.

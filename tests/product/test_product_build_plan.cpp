@@ -84,6 +84,8 @@ private slots:
     void plan();
     void whereUsed();
     void purchaseRequests();
+    void roundingNoiseIsNoShortage();
+    void erpMasterNumbers();
 };
 
 void TestProductBuildPlan::plan_data()
@@ -238,6 +240,85 @@ void TestProductBuildPlan::purchaseRequests()
     QVERIFY(requests);
     QVERIFY(findRow(requests, 1, "CASE-01") > 0);
     QVERIFY(findRow(requests, 1, "NUT-M3") > 0);
+
+    // Back on the plan, computed again: only P-A, left out before, is still short; a second order makes its one
+    // request and nothing twice.
+    w->ui()->PageControl1->setCurrentWidget(page);
+    QCOMPARE(figures(g, 1), QString("P-A 3 2 0 0 2 1 1 30000"));
+    QCOMPARE(figures(g, findRow(g, plan::Code, "NUT-M3")), QString("NUT-M3 5 1 0 4 5 0 0 0"));
+    f.env.dialogs.answerQuestion(true);
+    press(page, "btnPlanOrder");
+    QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰 1건을 생성했습니다."));
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ItemRequest WHERE buyRemark = '소요량 계획'").toInt(), 3);
+    w->ui()->PageControl1->setCurrentWidget(page);
+    press(page, "btnPlanOrder");
+    QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰할 품목이 없습니다. 발주수량이 있는 행을 체크하세요."));
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ItemRequest WHERE buyRemark = '소요량 계획'").toInt(), 3);
+}
+
+// Lists `entry` with `sets` on the plan page and computes the plan.
+static void planFor(TfProducts* w, const QString& entry, const QString& sets)
+{
+    auto* page = w->planPage();
+    w->ui()->PageControl1->setCurrentWidget(page);
+    StringGrid* boards = named<StringGrid>(page, "stgPlanBoards");
+    QListWidget* list = w->ui()->lsbProductBOM;
+    clickEntry(list, entryRow(list, entry));
+    press(page, "btnPlanAdd");
+    typeIntoCell(boards, 3, boards->rowCount() - 1, sets);
+    press(page, "btnPlanCalc");
+}
+
+void TestProductBuildPlan::roundingNoiseIsNoShortage()
+{
+    ProductFixture f;
+    // 0.2 per set × 3 sets summed in binary is 0.6000000000000001: against a stock of 0.6 nothing is missing.
+    f.addItem({.code = "WIRE", .name = "전선", .inPrice = "10", .stock = 0.6});
+    f.addProduct("P-W", "배선품");
+    f.addLine("P-W", "배선품", "WIRE", 0.2);
+    TfProducts* w = f.open();
+    QVERIFY(w);
+    planFor(w, "[P-W] 배선품", "3");
+    StringGrid* g = named<StringGrid>(w->planPage(), "stgPlan");
+    QCOMPARE(g->cells(plan::Shortage, 1), QString("0"));
+    QCOMPARE(g->number(plan::Order, 1), 0.0);
+    QVERIFY(!g->getCheckBoxState(0, 1));
+    // Even ticked by hand there is nothing to order.
+    clickCheckBox(g, 0, 1);
+    press(w->planPage(), "btnPlanOrder");
+    QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰할 품목이 없습니다. 발주수량이 있는 행을 체크하세요."));
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ItemRequest").toInt(), 0);
+}
+
+void TestProductBuildPlan::erpMasterNumbers()
+{
+    ProductFixture f;
+    // The ERP's minimum order quantity is the MOQ when it is a positive number; a word or 0 is none.
+    f.addItem({.code = "BOLT", .name = "볼트", .inPrice = "900", .stock = 0.0});
+    f.env.exec("UPDATE ECOUNTItem SET MIN_QTY = '1,000' WHERE PROD_CD = 'BOLT'");
+    // Two copies of one item: the larger price as a number ("1,200" over "900"), not as a text.
+    f.addItem({.code = "BOLT", .name = "볼트", .inPrice = "1,200", .stock = 0.0});
+    f.addItem({.code = "NUT", .name = "너트", .inPrice = "5", .stock = 0.0});
+    f.env.exec("UPDATE ECOUNTItem SET MIN_QTY = '협의' WHERE PROD_CD = 'NUT'");
+    f.addItem({.code = "WASHER", .name = "와셔", .inPrice = "1", .stock = 0.0});
+    f.env.exec("UPDATE ECOUNTItem SET MIN_QTY = '0' WHERE PROD_CD = 'WASHER'");
+    f.addProduct("P-1", "조립품");
+    f.addLine("P-1", "조립품", "BOLT", 2);
+    f.addLine("P-1", "조립품", "NUT", 3);
+    f.addLine("P-1", "조립품", "WASHER", 1);
+    TfProducts* w = f.open();
+    QVERIFY(w);
+    planFor(w, "[P-1] 조립품", "5");
+    StringGrid* g = named<StringGrid>(w->planPage(), "stgPlan");
+    const int bolt = findRow(g, plan::Code, "BOLT"), nut = findRow(g, plan::Code, "NUT"),
+              washer = findRow(g, plan::Code, "WASHER");
+    QVERIFY(bolt > 0 && nut > 0 && washer > 0);
+    QCOMPARE(figures(g, bolt), QString("BOLT 10 0 0 0 0 10 1000 1200000"));
+    QCOMPARE(g->cells(plan::Moq, bolt), QString("1,000"));
+    QCOMPARE(g->number(plan::Price, bolt), 1200.0);
+    QCOMPARE(figures(g, nut), QString("NUT 15 0 0 0 0 15 15 75"));
+    QCOMPARE(figures(g, washer), QString("WASHER 5 0 0 0 0 5 5 5"));
+    QCOMPARE(g->cells(plan::Unit, bolt), QString("EA"));
 }
 
 QTEST_MAIN(TestProductBuildPlan)

@@ -8,6 +8,8 @@
 
 #include "LibreOffice.h"
 #include "board/ItemSearchPanel.h"
+#include "data/DataModule.h"
+#include "data/Query.h"
 #include "grid/GridConventions.h"
 #include "platform/IniFile.h"
 #include "product/SelectedProducts.h"
@@ -172,7 +174,14 @@ private slots:
     void purchaseSearch();
     void purchaseListLayoutAndOrder();
     void purchaseSaveTwiceAndComplete();
-    void purchaseEnterInThePriceWithAWord();
+    void purchasePriceIsReadOnly();
+    void purchaseBadInput_data();
+    void purchaseBadInput();
+    void purchaseListReadsPricesWithSeparators();
+    void refreshAsksAboutUnsavedRows();
+    void productRowsOutsideTheErpItems_data();
+    void productRowsOutsideTheErpItems();
+    void pagesAndHandlersByTheirDesignNames();
     void purchaseDelete();
     void requirementLoad_data();
     void requirementLoad();
@@ -548,12 +557,14 @@ void TestProductRequests::purchaseSaveTwiceAndComplete()
     Win p = openPurchases(f);
     QVERIFY(p.g);
     const int row = findRow(p.g, 0, QString::number(no));
-    // Any edit ticks the row; Enter in the price computes the amount and stamps today.
+    // Any edit ticks the row; Enter on the price (the ERP item's, not typed over) computes the amount and stamps
+    // today.
     p.g->setCells(buy::date, row, "2024-01-01");
     typeIntoCell(p.g, buy::quantity, row, "2.5");
     QVERIFY(p.g->getCheckBoxState(0, row));
-    typeIntoCell(p.g, buy::price, row, "1,000");
-    QCOMPARE(p.g->cells(buy::amount, row), QString("2,500"));
+    p.g->setCurrentCell(buy::price, row);
+    QTest::keyClick(p.g, Qt::Key_Return);
+    QCOMPARE(p.g->cells(buy::amount, row), QString("250"));
     QCOMPARE(p.g->cells(buy::date, row), today);
     typeIntoCell(p.g, buy::remark2, row, "둘째 '비고'");
 
@@ -607,7 +618,7 @@ void TestProductRequests::purchaseSaveTwiceAndComplete()
     QCOMPARE(buyCount(f), 2);
 }
 
-void TestProductRequests::purchaseEnterInThePriceWithAWord()
+void TestProductRequests::purchasePriceIsReadOnly()
 {
     ProductFixture f;
     seed(f);
@@ -616,15 +627,170 @@ void TestProductRequests::purchaseEnterInThePriceWithAWord()
     QVERIFY(p.g);
     const int row = findRow(p.g, 0, QString::number(no));
     QCOMPARE(p.g->cells(buy::amount, row), QString("400"));
-    p.g->setCells(buy::date, row, "2024-01-01");
-    typeIntoCell(p.g, buy::price, row, "백원");
-    // Said so, naming the row and both cells; the amount and the date stay as they were.
-    QCOMPARE(f.env.dialogs.errors().size(), 1);
-    QVERIFY2(f.env.dialogs.errors()[0].contains("백원") && f.env.dialogs.errors()[0].contains("BOLT-01"),
-             qPrintable(f.env.dialogs.errors()[0]));
-    QCOMPARE(p.g->cells(buy::amount, row), QString("400"));
-    QCOMPARE(p.g->cells(buy::date, row), QString("2024-01-01"));
+    // The price, the amount, name, spec, supplier, unit and stock come from the ERP item or are computed: an edit
+    // there would look saved and be gone at the next search, so none can be typed.
+    for (int col : {buy::name, 3, 4, 5, buy::price, buy::amount, buy::stock}) {
+        typeIntoCell(p.g, col, row, "백원");
+        QVERIFY2(p.g->cells(col, row) != "백원", qPrintable(QString::number(col)));
+    }
+    QCOMPARE(p.g->cells(buy::price, row), QString("100"));
+    QVERIFY(!p.g->getCheckBoxState(0, row));
+    // The saved columns stay editable.
+    typeIntoCell(p.g, buy::remark2, row, "둘째");
+    QCOMPARE(p.g->cells(buy::remark2, row), QString("둘째"));
     QCOMPARE(f.logCount(), 0);
+}
+
+void TestProductRequests::purchaseBadInput_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("words");
+
+    QTest::newRow("word in the quantity") << buy::quantity << "열개" << "숫자가 아닙니다";
+    QTest::newRow("number and word") << buy::quantity << "3박스" << "숫자가 아닙니다";
+    QTest::newRow("no such day") << buy::date << "2024-02-30" << "날짜가 아닙니다";
+    QTest::newRow("mistyped due date") << buy::dueDate << "2024.03.01" << "날짜가 아닙니다";
+    QTest::newRow("word as done date") << buy::doneDate << "어제" << "날짜가 아닙니다";
+    QTest::newRow("a code outside the ERP items") << buy::code << "BOLT-1" << "ERP 품목에 없습니다";
+}
+
+void TestProductRequests::purchaseBadInput()
+{
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(QString, words);
+    ProductFixture f;
+    seed(f);
+    const qint64 bad = addBuy(f, {.code = "BOLT-01", .remark = "전"});
+    const qint64 good = addBuy(f, {.code = "NUT-01", .remark = "전"});
+    Win p = openPurchases(f);
+    QVERIFY(p.g);
+    const int badRow = findRow(p.g, 0, QString::number(bad)), goodRow = findRow(p.g, 0, QString::number(good));
+    p.g->setCells(col, badRow, text);
+    p.g->setCells(buy::remark, badRow, "후");
+    p.g->setCells(buy::remark, goodRow, "후");
+    p.g->setCheckBoxState(0, badRow, true);
+    p.g->setCheckBoxState(0, goodRow, true);
+    const int before = f.lastLogNo();
+    f.env.dialogs.answerQuestion(true);
+    click(p.w, "btnGuMeaApply");
+    const QStringList messages = f.env.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(words) && messages[0].contains(text), qPrintable(messages[0]));
+    QVERIFY(messages[0].contains("NO " + QString::number(bad)));
+    QCOMPARE(buyRow(f, bad)[0].toString(), QString("BOLT-01"));
+    QCOMPARE(buyRow(f, bad)[9].toString(), QString("전"));
+    QCOMPARE(buyRow(f, good)[9].toString(), QString("후"));
+    QCOMPARE(f.logsAfter(before).size(), 1);
+    QCOMPARE(p.g->cells(col, badRow), text);
+}
+
+void TestProductRequests::purchaseListReadsPricesWithSeparators()
+{
+    ProductFixture f;
+    seed(f);
+    f.addItem({.code = "GEAR-01", .name = "기어", .inPrice = "1,500"});
+    addBuy(f, {.code = "GEAR-01", .quantity = 2});
+    Win p = openPurchases(f);
+    QVERIFY(p.g);
+    const int row = findRow(p.g, 1, "GEAR-01");
+    // As the search panel reads it: 1,500, not 0.
+    QCOMPARE(p.g->cells(buy::price, row), QString("1,500"));
+    QCOMPARE(p.g->cells(buy::amount, row), QString("3,000"));
+    p.w->searchPanel()->showPanel();
+    p.w->Search2("GEAR");
+    QCOMPARE(p.u->astgSearch->cells(9, findRow(p.u->astgSearch, 3, "GEAR-01")), QString("1,500"));
+}
+
+void TestProductRequests::refreshAsksAboutUnsavedRows()
+{
+    ProductFixture f;
+    seed(f);
+    // Stored with a time of day: an edit of another column keeps it, and today's requests stay listed.
+    const QDateTime at(QDate::currentDate(), QTime(14, 30));
+    const qint64 a = addBuy(f, {.code = "BOLT-01", .date = at, .remark2 = "전"});
+    const qint64 b = addBuy(f, {.code = "NUT-01"});
+    Win p = openPurchases(f);
+    QVERIFY(p.g);
+    QVERIFY2(findRow(p.g, 0, QString::number(a)) > 0, "today's request with a time of day is listed");
+    typeIntoCell(p.g, buy::remark2, findRow(p.g, 0, QString::number(a)), "오후");
+    QVERIFY(p.g->getCheckBoxState(0, findRow(p.g, 0, QString::number(a))));
+    f.env.dialogs.answerQuestion(true);
+    clickCheckBox(p.g, buy::complete, findRow(p.g, 0, QString::number(b)));
+    QCOMPARE(f.env.dialogs.texts().size(), 1);
+    QVERIFY2(f.env.dialogs.texts()[0].contains("저장하지 않은 변경") && f.env.dialogs.texts()[0].contains("BOLT-01"),
+             qPrintable(f.env.dialogs.texts()[0]));
+    QCOMPARE(buyRow(f, a)[10].toString(), QString("오후"));
+    QCOMPARE(f.env.scalar("SELECT buyDate FROM ItemRequest WHERE buyNo = ?", {a}).toDateTime(), at);
+    QCOMPARE(buyRow(f, b)[8].toInt(), 1);
+    QVERIFY(findRow(p.g, 0, QString::number(a)) > 0);
+}
+
+void TestProductRequests::productRowsOutsideTheErpItems_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("gridName");
+    QTest::newRow("issue") << "tabBulChulRequest" << "astgBulChulRequest";
+    QTest::newRow("purchase") << "tabGuMeaRequest" << "astgGuMaeRequest";
+}
+
+void TestProductRequests::productRowsOutsideTheErpItems()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, gridName);
+    ProductFixture f;
+    seed(f);
+    Win p = openOn(f, qPrintable(tab), qPrintable(gridName));
+    QVERIFY(p.g);
+    p.w->searchPanel()->showPanel();
+    selectEntries(p.u->lsbProductBOM, {"[P-100] 정수기 A"});
+    // The product's own row (not an ERP item) and one of its items.
+    StringGrid* s = p.u->astgSearch;
+    QCOMPARE(s->cells(3, 1), QString("P-100"));
+    s->setCheckBoxState(1, 1, true);
+    s->setCheckBoxState(1, findRow(s, 3, "BOLT-01"), true);
+    p.u->edtSearchSetQtn->setText("1");
+    QTest::mouseClick(p.u->btnSearchApply, Qt::LeftButton);
+    const QStringList messages = f.env.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains("P-100") && messages[0].contains("ERP 품목에 없습니다"), qPrintable(messages[0]));
+    const QString table = tab == "tabBulChulRequest" ? "ItemBulChul" : "ItemRequest";
+    const QString codeCol = tab == "tabBulChulRequest" ? "bulCode" : "buyCode";
+    QCOMPARE(f.env.rows("SELECT " + codeCol + " FROM " + table), (QList<QVariantList>{{"BOLT-01"}}));
+    if (tab == "tabGuMeaRequest") {
+        // The refused row leaves the grid, so the next "적용" does not refuse it again.
+        QCOMPARE(findRow(p.g, 1, "P-100"), -1);
+        p.w->searchPanel()->uncheckAll();
+        f.env.dialogs.clear();
+        QTest::mouseClick(p.u->btnSearchApply, Qt::LeftButton);
+        QVERIFY2(f.env.dialogs.shown().isEmpty(), qPrintable(f.env.dialogs.texts().join('|')));
+    }
+}
+
+void TestProductRequests::pagesAndHandlersByTheirDesignNames()
+{
+    ProductFixture f;
+    seed(f);
+    const qint64 no = addBuy(f, {.code = "BOLT-01"});
+    Win p = openPurchases(f);
+    QVERIFY(p.g);
+    // The BOM paste page.
+    QWidget* paste = named(p.w, "TabSheet8");
+    QVERIFY(paste);
+    QCOMPARE(p.u->PageControl1->tabText(p.u->PageControl1->indexOf(paste)), QString("BOM삽입"));
+    QVERIFY(!named(p.w, "TabSheet3"));
+    // The purchase page's save of one row and its grid set-up.
+    requests::PurchaseRequestPage* page = p.w->purchasePage();
+    const int row = findRow(p.g, 0, QString::number(no));
+    p.g->setCells(buy::remark, row, "직접 저장");
+    Query q(nullptr, DataModule::instance());
+    QCOMPARE(page->astgGuMaeRequestApply(row, q), qint64(0));
+    QCOMPARE(buyRow(f, no)[9].toString(), QString("직접 저장"));
+    page->astgGuMaeRequestSetting(3);
+    QCOMPARE(p.g->rowCount(), 3);
+    QCOMPARE(p.g->colCount(), 18);
+    QVERIFY(p.g->hasCheckBox(14, 2));
 }
 
 void TestProductRequests::purchaseDelete()

@@ -121,6 +121,14 @@ private slots:
     void whereUsedFromSearchPanel();
     void moqRounding_data();
     void moqRounding();
+    void orderingTwiceOrdersOnce();
+    void changedListingsClearThePlan_data();
+    void changedListingsClearThePlan();
+    void partsOutsideTheMasterAreNotOrdered();
+    void boardsThatAddNothingAreNamed();
+    void partlyIssuedRequests();
+    void discontinuedWords_data();
+    void discontinuedWords();
 };
 
 void TestBuildPlan::pageAndHelpLine()
@@ -134,8 +142,8 @@ void TestBuildPlan::pageAndHelpLine()
     const QString help = named<QLabel>(p.page, "lbePlanHelp")->text();
     QVERIFY2(help.contains("같은 PBA를 두 번 넣으면 넣은 만큼 각각 합산"), qPrintable(help));
     QCOMPARE(rowTexts(p.plan, 0),
-             (QStringList{"NO", "Part Number", "품목명", "규격", "제조사", "소요량", "재고", "불출요청", "구매요청",
-                          "가용재고", "부족수량", "MOQ", "발주수량", "단가", "금액", "비고"}));
+             (QStringList{"NO", "Part Number", "품목명", "규격", "제조사", "단위", "소요량", "재고", "불출요청",
+                          "구매요청", "가용재고", "부족수량", "MOQ", "발주수량", "단가", "금액", "비고"}));
     // Adding with nothing selected says so.
     p.press("btnPlanAdd");
     QCOMPARE(f.env.dialogs.lastText(), QString("왼쪽 목록에서 선택된 PBA가 없습니다."));
@@ -355,9 +363,12 @@ void TestBuildPlan::purchaseRequests()
         QVERIFY(logs[i][1].toString().startsWith("insert into ChipRequest"));
     }
     QVERIFY(logs[logsBefore][2].toString().startsWith("CAP-0100,칩콘덴서,1000,"));
-    // The purchase page holds them as stored rows.
+    // The purchase page, now shown, holds them as stored rows beside the open request made before.
     StringGrid* g = named<StringGrid>(p.w, "astgGuMaeRequest");
-    const int cap = findRow(g, 1, "CAP-0100");
+    int cap = -1;
+    for (int r = 1; r < g->rowCount(); ++r)
+        if (g->cells(1, r) == "CAP-0100" && g->cells(15, r) == "소요량 계획")
+            cap = r;
     QVERIFY(cap > 0);
     QVERIFY(g->isStoredRow(cap));
     QCOMPARE(g->cells(7, cap), QString("1,000"));
@@ -409,11 +420,11 @@ void TestBuildPlan::exportReadBack()
     const QList<QStringList> lines = readCsv(csv);
     QCOMPARE(lines.size(), p.plan->rowCount());
     QCOMPARE(lines[0], rowTexts(p.plan, 0));
-    QCOMPARE(lines[1].mid(0, 15), (QStringList{"1", "CAP-0100", "칩콘덴서", "100nF", "YAGEO", "60", "20", "0", "15",
-                                               "35", "25", "1,000", "1,000", "2.25", "2,250"}));
-    QVERIFY(lines[1][15].contains("단종"));
+    QCOMPARE(lines[1].mid(0, 16), (QStringList{"1", "CAP-0100", "칩콘덴서", "100nF", "YAGEO", "REEL", "60", "20", "0",
+                                               "15", "35", "25", "1,000", "1,000", "2.25", "2,250"}));
+    QVERIFY(lines[1][16].contains("단종"));
     QCOMPARE(lines.last().value(1), QString("합계"));
-    QCOMPARE(lines.last().value(14), QString("5,890"));
+    QCOMPARE(lines.last().value(15), QString("5,890"));
 }
 
 void TestBuildPlan::whereUsed_data()
@@ -518,6 +529,184 @@ void TestBuildPlan::moqRounding()
     QFETCH(double, moq);
     QFETCH(double, order);
     QVERIFY(qFuzzyCompare(1.0 + roundUpToMoq(shortage, moq), 1.0 + order));
+}
+
+static int planRequests(const BoardFixture& f)
+{
+    return f.env.scalar("SELECT COUNT(*) FROM ChipRequest WHERE buyRemark = '소요량 계획'").toInt();
+}
+
+void TestBuildPlan::orderingTwiceOrdersOnce()
+{
+    BoardFixture f;
+    seedPlan(f);
+    PlanPage p = openPlan(f);
+    QVERIFY(p.page);
+    p.list("[PBA-A] 메인보드", "10");
+    p.list("[PBA-B] 표시보드", "5");
+    p.press("btnPlanCalc");
+    f.env.dialogs.answerQuestion(true);
+    p.press("btnPlanOrder");
+    QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰 3건을 생성했습니다."));
+    QCOMPARE(planRequests(f), 3);
+    // The board window turns to its purchase page, which shows them.
+    QCOMPARE(p.w->ui()->PageControl1->currentWidget(), p.w->ui()->tabGuMeaRequest);
+    StringGrid* requests = named<StringGrid>(p.w, "astgGuMaeRequest");
+    QVERIFY(requests->isVisible());
+    QVERIFY(findRow(requests, 1, "LED-R") > 0);
+
+    // The plan was computed again: the new requests cover what they were made for, nothing is ticked.
+    QCOMPARE(figures(p.plan, findRow(p.plan, plan::Code, "CAP-0100")), QString("CAP-0100 60 20 0 1015 1035 0 0 0"));
+    QCOMPARE(figures(p.plan, findRow(p.plan, plan::Code, "LED-R")), QString("LED-R 15 5 4 14 15 0 0 0"));
+    for (int r = 1; r < p.plan->rowCount(); ++r)
+        QVERIFY(!p.plan->getCheckBoxState(0, r));
+    // A second press orders nothing more.
+    p.w->ui()->PageControl1->setCurrentWidget(p.page);
+    p.press("btnPlanOrder");
+    QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰할 품목이 없습니다. 발주수량이 있는 행을 체크하세요."));
+    QCOMPARE(planRequests(f), 3);
+    QCOMPARE(f.env.dialogs.unexpected(), 0);
+}
+
+void TestBuildPlan::changedListingsClearThePlan_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("sets edited") << "sets";
+    QTest::newRow("a board added") << "add";
+    QTest::newRow("a board removed") << "remove";
+}
+
+void TestBuildPlan::changedListingsClearThePlan()
+{
+    QFETCH(QString, change);
+    BoardFixture f;
+    seedPlan(f);
+    PlanPage p = openPlan(f);
+    QVERIFY(p.page);
+    p.list("[PBA-A] 메인보드", "10");
+    p.list("[PBA-D] 시제품보드", "1");
+    p.press("btnPlanCalc");
+    QVERIFY(findRow(p.plan, plan::Code, "IC-7805") > 0);
+    if (change == "sets") {
+        typeIntoCell(p.boards, 3, 1, "30");
+    } else if (change == "add") {
+        p.list("[PBA-B] 표시보드", "5");
+    } else {
+        clickCheckBox(p.boards, 0, 2);
+        p.press("btnPlanDel");
+    }
+    // The plan computed for other listings is gone until "계산": nothing can be ordered from it.
+    QCOMPARE(p.plan->rowCount(), 1);
+    QVERIFY(p.page->lines().empty());
+    QVERIFY(named<QLabel>(p.page, "lbePlanSummary")->text().contains("계산"));
+    p.press("btnPlanOrder");
+    QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰할 품목이 없습니다. 발주수량이 있는 행을 체크하세요."));
+    QCOMPARE(planRequests(f), 0);
+    if (change == "sets") {
+        // Computed again, the order is for the 30 sets.
+        p.press("btnPlanCalc");
+        QCOMPARE(p.plan->number(plan::Order, findRow(p.plan, plan::Code, "IC-7805")), 30.0);
+    }
+}
+
+void TestBuildPlan::partsOutsideTheMasterAreNotOrdered()
+{
+    BoardFixture f;
+    seedPlan(f);
+    PlanPage p = openPlan(f);
+    QVERIFY(p.page);
+    p.list("[PBA-A] 메인보드", "10");
+    p.list("[PBA-D] 시제품보드", "3");
+    p.press("btnPlanCalc");
+    const int ghost = findRow(p.plan, plan::Code, "GHOST-1");
+    QVERIFY(ghost > 0);
+    // Short, but not ticked.
+    QCOMPARE(p.plan->number(plan::Order, ghost), 6.0);
+    QVERIFY(!p.plan->getCheckBoxState(0, ghost));
+    QVERIFY(p.plan->getCheckBoxState(0, findRow(p.plan, plan::Code, "IC-7805")));
+    // Ticked by the user, it is refused by name; the other ticked part is ordered.
+    clickCheckBox(p.plan, 0, ghost);
+    f.env.dialogs.answerQuestion(true);
+    p.press("btnPlanOrder");
+    QVERIFY2(f.env.dialogs.messages().size() == 2, qPrintable(f.env.dialogs.texts().join('|')));
+    QVERIFY(f.env.dialogs.messages()[0].contains("칩 마스터에 없는 품목은 구매의뢰할 수 없습니다"));
+    QVERIFY(f.env.dialogs.messages()[0].contains("GHOST-1"));
+    QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰 1건을 생성했습니다."));
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ChipRequest WHERE buyCode = 'GHOST-1'").toInt(), 0);
+    QCOMPARE(f.env.scalar("SELECT buyQtn FROM ChipRequest WHERE buyCode = 'IC-7805'").toInt(), 10);
+}
+
+void TestBuildPlan::boardsThatAddNothingAreNamed()
+{
+    BoardFixture f;
+    seedPlan(f);
+    // A board whose only line lost its part number, and a line without one on a board with parts.
+    f.addBoard("PBA-E", "빈줄보드");
+    f.addLine("PBA-E", "빈줄보드", "", 2);
+    f.addLine("PBA-A", "메인보드", " ", 7);
+    PlanPage p = openPlan(f);
+    QVERIFY(p.page);
+    p.list("[PBA-A] 메인보드", "1");
+    p.list("[PBA-C] 빈보드", "5");
+    p.list("[PBA-E] 빈줄보드", "5");
+    p.press("btnPlanCalc");
+    QVERIFY2(f.env.dialogs.shown().isEmpty(), qPrintable(f.env.dialogs.texts().join('|')));
+    // No blank row: A's three parts only.
+    QCOMPARE(codesOf(p.plan, plan::Code), (QStringList{"IC-7805", "CAP-0100", "RES-0001"}));
+    const QString summary = named<QLabel>(p.page, "lbePlanSummary")->text();
+    QVERIFY2(summary.contains("[PBA-C] 빈보드") && summary.contains("[PBA-E] 빈줄보드"), qPrintable(summary));
+    QVERIFY(!summary.contains("PBA-A"));
+    // The unit of each part is shown.
+    QCOMPARE(p.plan->cells(plan::Unit, 1), QString("REEL"));
+}
+
+void TestBuildPlan::partlyIssuedRequests()
+{
+    BoardFixture f;
+    f.addChip({.code = "RES-0001", .stock = 100.0, .moq = 0.0});
+    f.addBoard("PBA-A", "메인보드");
+    f.addLine("PBA-A", "메인보드", "RES-0001", 10);
+    // 20 requested, 15 of them issued already (the stock shows them gone): 5 still to come out of the stock.
+    addIssue(f, {.code = "RES-0001", .quantity = 20.0, .issued = 15.0});
+    // Issued more than asked: nothing more to come.
+    addIssue(f, {.code = "RES-0001", .quantity = 4.0, .issued = 6.0});
+    addIssue(f, {.code = "RES-0001", .quantity = 30.0});
+    PlanPage p = openPlan(f);
+    QVERIFY(p.page);
+    p.list("[PBA-A] 메인보드", "10");
+    p.press("btnPlanCalc");
+    QCOMPARE(figures(p.plan, 1), QString("RES-0001 100 100 35 0 65 35 35 350"));
+}
+
+void TestBuildPlan::discontinuedWords_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("단종") << "단종" << true;
+    QTest::newRow("Last Time Buy") << "Last Time Buy" << true;
+    QTest::newRow("NRND") << "NRND" << true;
+    QTest::newRow("Not Recommended for New Designs") << "Not Recommended for New Designs" << true;
+    QTest::newRow("End of Life") << "End of Life" << true;
+    QTest::newRow("단종여부 Y") << "Y" << true;
+    QTest::newRow("Active") << "Active" << false;
+    QTest::newRow("Yes-like word") << "Yellow" << false;
+    QTest::newRow("N") << "N" << false;
+}
+
+void TestBuildPlan::discontinuedWords()
+{
+    QFETCH(QString, status);
+    QFETCH(bool, flagged);
+    BoardFixture f;
+    f.addChip({.code = "IC-1", .stock = 0.0});
+    f.env.exec("UPDATE PBAChip SET pbaActivity = ? WHERE pbaCode = 'IC-1'", {status});
+    f.addBoard("PBA-A", "메인보드");
+    f.addLine("PBA-A", "메인보드", "IC-1", 1);
+    PlanPage p = openPlan(f);
+    QVERIFY(p.page);
+    p.list("[PBA-A] 메인보드", "1");
+    p.press("btnPlanCalc");
+    QCOMPARE(p.plan->cells(plan::Remark, 1).contains("단종"), flagged);
 }
 
 QTEST_MAIN(TestBuildPlan)

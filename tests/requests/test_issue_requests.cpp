@@ -4,6 +4,9 @@
 #include "LibreOffice.h"
 #include "RequestFixture.h"
 
+#include "data/DataModule.h"
+#include "data/Query.h"
+
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -70,6 +73,11 @@ private slots:
     void pasteOfTwoThousandLines();
     void pasteOnlyOnThisPage();
     void exportReadBack();
+    void refreshAsksAboutUnsavedRows_data();
+    void refreshAsksAboutUnsavedRows();
+    void storedTimeOfDayIsKept();
+    void columnsNeverSavedAreReadOnly();
+    void handlersByTheirDesignNames();
 };
 
 void TestIssueRequests::search_data()
@@ -238,6 +246,7 @@ void TestIssueRequests::badValuesRefuseOnlyTheirRow_data()
     QTest::newRow("no such day") << 9 << "2024-02-30" << "날짜가 아닙니다";
     QTest::newRow("mistyped date") << 10 << "2024.03.01" << "날짜가 아닙니다";
     QTest::newRow("word as done date") << 11 << "어제" << "날짜가 아닙니다";
+    QTest::newRow("a part number outside the chip master") << 5 << "RES-001" << "칩 마스터에 없습니다";
 }
 
 void TestIssueRequests::badValuesRefuseOnlyTheirRow()
@@ -518,6 +527,8 @@ void TestIssueRequests::pasteImport_data()
                                         << QStringList{"RES-0001=1"} << "NOPE-1" << false;
     QTest::newRow("word as QTY skipped") << "Part Number\tQTY\nRES-0001\t다섯\nCAP-0100\t1\n" << "1"
                                          << QStringList{"CAP-0100=1"} << "다섯" << false;
+    QTest::newRow("negative QTY refused by its line") << "Part Number\tQTY\nRES-0001\t-3\nCAP-0100\t1\n" << "1"
+                                                      << QStringList{"CAP-0100=1"} << "2번째 줄 (RES-0001)" << false;
     QTest::newRow("headers on a later line, later field wins")
         << "BOM v2\nRef\tPart Number\tQTY\tQTY\nR1\tRES-0001\t9\t4\n" << "1" << QStringList{"RES-0001=4"} << ""
         << false;
@@ -639,6 +650,121 @@ void TestIssueRequests::exportReadBack()
     QVERIFY2(lines[1].contains("RES-0001") && lines[1].contains("\"1,500\"") && lines[1].contains("\"김 \"\"따옴표\"\"\""),
              qPrintable(lines[1]));
     QVERIFY2(lines[2].contains("합  계"), qPrintable(lines[2]));
+}
+
+void TestIssueRequests::refreshAsksAboutUnsavedRows_data()
+{
+    QTest::addColumn<QString>("refresh");   // "completion" or "search"
+    QTest::addColumn<bool>("save");         // the answer to the question
+    QTest::newRow("completion click, saved first") << "completion" << true;
+    QTest::newRow("completion click, dropped knowingly") << "completion" << false;
+    QTest::newRow("search button, saved first") << "search" << true;
+}
+
+void TestIssueRequests::refreshAsksAboutUnsavedRows()
+{
+    QFETCH(QString, refresh);
+    QFETCH(bool, save);
+    BoardFixture f;
+    seedChips(f);
+    const qint64 a = addIssue(f, {.code = "RES-0001", .remark = "전"});
+    const qint64 b = addIssue(f, {.code = "CAP-0100"});
+    Page p = openIssuePage(f);
+    QVERIFY(p.g);
+    // Row A's remark typed and Enter, which ticks the row; then a refresh elsewhere.
+    typeIntoCell(p.g, 17, findRow(p.g, 0, QString::number(a)), "오후 출고");
+    f.env.dialogs.answerQuestion(save);
+    if (refresh == "completion")
+        clickCheckBox(p.g, 14, findRow(p.g, 0, QString::number(b)));
+    else
+        click(p.w, "btnBulChulSearch");
+    const QStringList questions = f.env.dialogs.texts();
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions[0].contains("저장하지 않은 변경") && questions[0].contains("RES-0001"), qPrintable(questions[0]));
+    QVERIFY(!questions[0].contains("CAP-0100"));
+    QCOMPARE(issueRow(f, a)[10].toString(), save ? QString("오후 출고") : QString("전"));
+    if (refresh == "completion")
+        QCOMPARE(issueRow(f, b)[8].toInt(), 1);
+    // The list was read again either way and shows what is stored.
+    QCOMPARE(p.g->cells(17, findRow(p.g, 0, QString::number(a))), save ? QString("오후 출고") : QString("전"));
+    // Nothing left to ask about: the next refresh asks nothing.
+    f.env.dialogs.clear();
+    click(p.w, "btnBulChulSearch");
+    QVERIFY(f.env.dialogs.shown().isEmpty());
+}
+
+void TestIssueRequests::storedTimeOfDayIsKept()
+{
+    BoardFixture f;
+    seedChips(f);
+    const QDateTime at(QDate::currentDate(), QTime(14, 30));
+    const qint64 no = addIssue(f, {.code = "RES-0001", .date = at, .dueDate = at.addDays(2)});
+    Page p = openIssuePage(f);
+    QVERIFY(p.g);
+    const int row = findRow(p.g, 0, QString::number(no));
+    QCOMPARE(p.g->cells(9, row), today);
+    typeIntoCell(p.g, 17, row, "비고만 바꿈");
+    f.env.dialogs.answerQuestion(true);
+    click(p.w, "btnBulChulApply");
+    // Only the remark changed: the request keeps its time of day.
+    QCOMPARE(f.env.scalar("SELECT bulDate FROM ChipBulChul WHERE bulNo = ?", {no}).toDateTime(), at);
+    QCOMPARE(f.env.scalar("SELECT bulDueDate FROM ChipBulChul WHERE bulNo = ?", {no}).toDateTime(), at.addDays(2));
+    // The refresh after the save ends at today: today's request with its time is still listed.
+    QCOMPARE(codesOf(p.g, 5), QStringList{"RES-0001"});
+    // An edited date is the date typed.
+    const int again = findRow(p.g, 0, QString::number(no));
+    typeIntoCell(p.g, 10, again, "2030-01-31");
+    clickCheckBox(p.g, 0, again);
+    f.env.dialogs.answerQuestion(true);
+    click(p.w, "btnBulChulApply");
+    QCOMPARE(f.env.scalar("SELECT bulDueDate FROM ChipBulChul WHERE bulNo = ?", {no}).toDateTime(),
+             QDateTime(QDate(2030, 1, 31), QTime(0, 0)));
+    QCOMPARE(f.env.scalar("SELECT bulDate FROM ChipBulChul WHERE bulNo = ?", {no}).toDateTime(), at);
+}
+
+void TestIssueRequests::columnsNeverSavedAreReadOnly()
+{
+    BoardFixture f;
+    seedChips(f);
+    const qint64 no = addIssue(f, {.code = "RES-0001"});
+    Page p = openIssuePage(f);
+    QVERIFY(p.g);
+    const int row = findRow(p.g, 0, QString::number(no));
+    // Type, Description, Value, Package and Maker come from the chip master: typing there does nothing.
+    for (int col : {1, 2, 3, 4, 6}) {
+        const QString before = p.g->cells(col, row);
+        p.g->setCurrentCell(col, row);
+        p.g->edit(p.g->currentIndex());
+        QVERIFY2(!openEditor(p.g), qPrintable(QString::number(col)));
+        QCOMPARE(p.g->cells(col, row), before);
+    }
+    QVERIFY(!p.g->getCheckBoxState(0, row));
+    // The saved columns stay editable.
+    for (int col : {5, 7, 8, 9, 17}) {
+        p.g->setCurrentCell(col, row);
+        p.g->edit(p.g->currentIndex());
+        QVERIFY2(openEditor(p.g), qPrintable(QString::number(col)));
+        p.g->finishEditing();
+    }
+}
+
+void TestIssueRequests::handlersByTheirDesignNames()
+{
+    BoardFixture f;
+    seedChips(f);
+    const qint64 no = addIssue(f, {.code = "RES-0001"});
+    Page p = openIssuePage(f);
+    QVERIFY(p.g);
+    requests::IssueRequestPage* page = p.w->issuePage();
+    const int row = findRow(p.g, 0, QString::number(no));
+    p.g->setCells(17, row, "직접 저장");
+    Query q(nullptr, DataModule::instance());
+    QCOMPARE(page->astgBulChulRequestApply(row, q), qint64(0));   // an update of the stored record
+    QCOMPARE(issueRow(f, no)[10].toString(), QString("직접 저장"));
+    page->astgBulChulRequestSetting(4);
+    QCOMPARE(p.g->rowCount(), 4);
+    QCOMPARE(p.g->cells(5, 0), QString("Part Number"));
+    QVERIFY(p.g->hasCheckBox(0, 3) && p.g->hasCheckBox(14, 3));
 }
 
 QTEST_MAIN(TestIssueRequests)

@@ -1,10 +1,13 @@
-// The purchase-request page "구매의뢰서" against the real server, in the board window: its hidden list, the
-// requirement load of the selected boards into the search panel, and "적용" writing `ChipRequest` rows.
+// The purchase-request page "구매의뢰서" against the real server, in the board window: its list with completion and
+// delete, bad input refused, the export, the requirement load of the selected boards into the search panel, and
+// "적용" writing `ChipRequest` rows.
 #include "RequestFixture.h"
 
 #include "board/SelectedBoards.h"
 #include "grid/GridConventions.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace tarn;
@@ -33,27 +36,120 @@ class TestPurchaseRequests : public QObject
 {
     Q_OBJECT
 private slots:
-    void boardPageStaysHidden();
+    void boardPageShowsItsRequests();
+    void badInputIsRefused_data();
+    void badInputIsRefused();
+    void exportIntoAFolderNamedXlsx();
     void requirementLoad_data();
     void requirementLoad();
     void applyWritesChipRequests();
 };
 
-void TestPurchaseRequests::boardPageStaysHidden()
+void TestPurchaseRequests::boardPageShowsItsRequests()
 {
     BoardFixture f;
     seedBoards(f);
-    f.env.exec("INSERT INTO ChipRequest (buyCode, buyQtn, buyDate) VALUES ('RES-0001', 3, CURDATE())");
+    f.env.exec("INSERT INTO ChipRequest (buyCode, buyName, buyQtn, buyDate, buyComplete) VALUES "
+               "('RES-0001', '칩저항', 3, CURDATE(), 0), ('CAP-0100', '칩콘덴서', 7, CURDATE(), 0)");
     TfPBA* w = f.open();
     QVERIFY(w);
     w->ui()->PageControl1->setCurrentWidget(w->ui()->tabGuMeaRequest);
+    // The page and its toolbar are shown, and showing it lists the open requests.
     QWidget* page = named(w, "pnlGuMeaRequest");
-    QVERIFY(page);
-    QVERIFY(!page->isVisible());
-    // Showing the page runs no search.
-    QCOMPARE(named<StringGrid>(w, "astgGuMaeRequest")->rowCount(), 1);
-    QCOMPARE(named<StringGrid>(w, "astgGuMaeRequest")->colCount(), 16);
-    QVERIFY(f.env.dialogs.shown().isEmpty());
+    QVERIFY(page && page->isVisible());
+    QVERIFY(named(w, "Panel18")->isVisible());
+    StringGrid* g = named<StringGrid>(w, "astgGuMaeRequest");
+    QVERIFY(g->isVisible());
+    QCOMPARE(g->colCount(), 16);
+    QCOMPARE(codesOf(g, 1), (QStringList{"RES-0001", "CAP-0100"}));
+    QCOMPARE(g->cells(7, 1), QString("3"));
+    QCOMPARE(g->cells(6, 1), QString("1.5"));
+
+    // Completion as in the product window: saved at once with today's date, the list read again.
+    const qint64 res = f.env.scalar("SELECT buyNo FROM ChipRequest WHERE buyCode = 'RES-0001'").toLongLong();
+    clickCheckBox(g, 14, findRow(g, 1, "RES-0001"));
+    QCOMPARE(f.env.scalar("SELECT buyComplete FROM ChipRequest WHERE buyNo = ?", {res}).toInt(), 1);
+    QCOMPARE(f.env.scalar("SELECT DATE(buyDoneDate) FROM ChipRequest WHERE buyNo = ?", {res}).toDate(),
+             QDate::currentDate());
+    const int done = findRow(g, 0, QString::number(res));
+    QVERIFY(g->getCheckBoxState(14, done));
+    QCOMPARE(g->cells(11, done), QDate::currentDate().toString("yyyy-MM-dd"));
+    named<QComboBox>(w, "cbbGuMeaCompleted")->setCurrentText("미완료");
+    click(w, "btnGuMeaSearch");
+    QCOMPARE(codesOf(g, 1), QStringList{"CAP-0100"});
+
+    // Delete behind the password.
+    clickCheckBox(g, 0, 1);
+    f.env.dialogs.answerQuestion(true);
+    f.env.dialogs.answerInput(kPassword);
+    click(w, "btnGuMaeDel");
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ChipRequest WHERE buyCode = 'CAP-0100'").toInt(), 0);
+    QCOMPARE(codesOf(g, 1), QStringList{});
+    QCOMPARE(f.env.dialogs.unexpected(), 0);
+}
+
+void TestPurchaseRequests::badInputIsRefused_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("words");
+
+    QTest::newRow("word in the quantity") << 7 << "열개" << "숫자가 아닙니다";
+    QTest::newRow("number and word") << 7 << "12개" << "숫자가 아닙니다";
+    QTest::newRow("no such day") << 9 << "2024-02-30" << "날짜가 아닙니다";
+    QTest::newRow("mistyped due date") << 10 << "2024.03.01" << "날짜가 아닙니다";
+    QTest::newRow("word as done date") << 11 << "어제" << "날짜가 아닙니다";
+    QTest::newRow("a code outside the chip master") << 1 << "RES-001" << "칩 마스터에 없습니다";
+}
+
+void TestPurchaseRequests::badInputIsRefused()
+{
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(QString, words);
+    BoardFixture f;
+    seedBoards(f);
+    f.env.exec("INSERT INTO ChipRequest (buyCode, buyName, buyQtn, buyDate, buyComplete, buyRemark) VALUES "
+               "('RES-0001', '칩저항', 3, CURDATE(), 0, '전'), ('CAP-0100', '칩콘덴서', 7, CURDATE(), 0, '전')");
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    w->ui()->PageControl1->setCurrentWidget(w->ui()->tabGuMeaRequest);
+    StringGrid* g = named<StringGrid>(w, "astgGuMaeRequest");
+    const int bad = findRow(g, 1, "RES-0001"), good = findRow(g, 1, "CAP-0100");
+    typeIntoCell(g, col, bad, text);
+    typeIntoCell(g, 15, bad, "후");
+    typeIntoCell(g, 15, good, "후");
+    QVERIFY(g->getCheckBoxState(0, bad) && g->getCheckBoxState(0, good));
+    const int before = f.lastLogNo();
+    f.env.dialogs.answerQuestion(true);
+    click(w, "btnGuMeaApply");
+    const QStringList messages = f.env.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(words) && messages[0].contains(text), qPrintable(messages[0]));
+    // The bad row is not written; the good one is, alone.
+    QCOMPARE(f.env.rows("SELECT buyCode, buyQtn, buyRemark FROM ChipRequest ORDER BY buyNo"),
+             (QList<QVariantList>{{"RES-0001", 3.0, "전"}, {"CAP-0100", 7.0, "후"}}));
+    QCOMPARE(f.logsAfter(before).size(), 1);
+    QCOMPARE(g->cells(col, bad), text);
+}
+
+void TestPurchaseRequests::exportIntoAFolderNamedXlsx()
+{
+    BoardFixture f;
+    seedBoards(f);
+    f.env.exec("INSERT INTO ChipRequest (buyCode, buyName, buyQtn, buyDate, buyComplete) VALUES "
+               "('RES-0001', '칩저항', 3, CURDATE(), 0)");
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    w->ui()->PageControl1->setCurrentWidget(w->ui()->tabGuMeaRequest);
+    const QString folder = f.env.programDir() + "/xlsx자료";
+    QVERIFY(QDir().mkpath(folder));
+    f.env.dialogs.answerSaveFile(folder + "/출고");
+    click(w, "btnGuMeaExcelSave");
+    // The folder's name does not count: the workbook gets its extension.
+    QVERIFY(QFileInfo::exists(folder + "/출고.xlsx"));
+    QVERIFY(!QFileInfo::exists(folder + "/출고"));
+    QVERIFY2(f.env.dialogs.errors().isEmpty(), qPrintable(f.env.dialogs.texts().join('|')));
 }
 
 void TestPurchaseRequests::requirementLoad_data()
@@ -150,7 +246,7 @@ void TestPurchaseRequests::applyWritesChipRequests()
     for (const auto& l : logs)
         QVERIFY(l.first.startsWith("insert into ChipRequest (buyCode,buyName,buyQtn"));
 
-    // The hidden list was read again with the page's filters: both rows, price and amount filled.
+    // The list was read again with the page's filters: both rows, price and amount filled.
     StringGrid* g = named<StringGrid>(w, "astgGuMaeRequest");
     QCOMPARE(codesOf(g, 1).size(), 2);
     const int res = findRow(g, 1, "RES-0001");

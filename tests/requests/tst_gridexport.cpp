@@ -431,8 +431,11 @@ void TestGridExport::nameRule_data()
     QTest::newRow(".XLSX") << u"/d/a.XLSX"_s << u"/d/a.XLSX"_s;
     QTest::newRow("mixed case") << u"/d/a.XlSx"_s << u"/d/a.XlSx"_s;
     QTest::newRow(".xls") << u"/d/report.xls"_s << u"/d/report.xls.xlsx"_s;
-    QTest::newRow("xlsx inside the name") << u"/d/xlsx-report"_s << u"/d/xlsx-report"_s;
-    QTest::newRow("folder named xlsx") << u"/xlsx/report"_s << u"/xlsx/report"_s;
+    // Only the file name's own extension counts: letters elsewhere would leave a file without one.
+    QTest::newRow("xlsx inside the name") << u"/d/xlsx-report"_s << u"/d/xlsx-report.xlsx"_s;
+    QTest::newRow("folder named xlsx") << u"/xlsx/report"_s << u"/xlsx/report.xlsx"_s;
+    QTest::newRow("Korean folder with xlsx") << u"/d/xlsx자료/출고"_s << u"/d/xlsx자료/출고.xlsx"_s;
+    QTest::newRow("folder ending .xlsx") << u"/d/old.xlsx/출고"_s << u"/d/old.xlsx/출고.xlsx"_s;
 }
 
 void TestGridExport::nameRule()

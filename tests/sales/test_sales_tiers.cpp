@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 
 #include <QHeaderView>
+#include <QSet>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -83,6 +84,11 @@ private slots:
     void calculator();
     void chartButtons();
     void customerRowsPerCustomer();
+    void resetTrimsToTenTiers();
+    void tierRowsNeedAQuantityAndAPrice_data();
+    void tierRowsNeedAQuantityAndAPrice();
+    void enterBeforeAnItemIsChosen();
+    void fourCurvesToldApart();
 };
 
 void TestSalesTiers::tiersLoadWithMargins()
@@ -374,6 +380,128 @@ void TestSalesTiers::customerRowsPerCustomer()
     customers.sort();
     QCOMPARE(customers, (QStringList{"가나상사", "다라전자", "마바유통", "옛거래처"}));
     QVERIFY(f.env.dialogs.errors().isEmpty());
+}
+
+void TestSalesTiers::resetTrimsToTenTiers()
+{
+    SalesFixture f;
+    seed(f);
+    f.addItem({.code = "QW-300", .name = "도어락 12단", .cost = 100.0});
+    for (int i = 1; i <= 10; ++i)
+        f.addTier("QW-300", "도어락 12단", i, 1000 + i, 1000 + i);
+    f.addTier("QW-300", "도어락 12단", 100011, 900, 900);
+    f.addTier("QW-300", "도어락 12단", 100012, 800, 800);
+    TfSales* w = f.openSales();
+    QVERIFY(w);
+    Ui::TfSales* u = w->ui();
+    StringGrid* g = u->asgPoly;
+    f.select(w, {"[QW-300] 도어락 12단"});
+    QCOMPARE(g->rowCount(), 13);
+    QCOMPARE(g->cells(1, 12), QString("100012"));
+    // Fixed on this sheet, the next item is chosen; "기본셋팅" leaves the ten default tiers only.
+    QTest::mouseClick(u->ckbFixItemPrice, Qt::LeftButton);
+    f.select(w, {kCover});
+    QTest::mouseClick(u->Button17, Qt::LeftButton);
+    QCOMPARE(g->rowCount(), 11);
+    QCOMPARE(g->cells(1, 10), QString("10000"));
+    g->setCells(2, 1, "1,500");
+    QTest::mouseClick(u->btnMOQPriceSave, Qt::LeftButton);
+    QCOMPARE(tiers(f, "QW-200"), (QList<QVariantList>{{1.0, 0.0, 1500.0, 0.0, ""}}));
+}
+
+void TestSalesTiers::tierRowsNeedAQuantityAndAPrice_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");       // typed into row 2
+    QTest::addColumn<QString>("refusal");    // a part of the message; empty: saved
+    QTest::addColumn<int>("saved");          // tiers stored for the item
+
+    QTest::newRow("three priced rows of ten") << 2 << "1,200" << "" << 3;
+    QTest::newRow("a final price alone is a price") << 6 << "1,100" << "" << 3;
+    QTest::newRow("quantity as a word") << 1 << "스무개" << "2행: 수량 \"스무개\"" << 0;
+    QTest::newRow("price as a word") << 2 << "견적" << "2행: 목표판가 \"견적\"" << 0;
+}
+
+void TestSalesTiers::tierRowsNeedAQuantityAndAPrice()
+{
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    QFETCH(int, saved);
+    SalesFixture f;
+    seed(f);
+    TfSales* w = f.openSales();
+    QVERIFY(w);
+    Ui::TfSales* u = w->ui();
+    f.select(w, {kCover});
+    StringGrid* g = u->asgPoly;
+    QTest::mouseClick(u->Button17, Qt::LeftButton);
+    // Ten default quantities; three of them priced.
+    g->setCells(2, 1, "1,300");
+    g->setCells(2, 3, "1,000");
+    g->setCells(col, 2, text);
+    if (col == 1)
+        g->setCells(2, 2, "1,250");
+    const int logs = f.logCount();
+    QTest::mouseClick(u->btnMOQPriceSave, Qt::LeftButton);
+    QCOMPARE(tiers(f, "QW-200").size(), saved);
+    if (refusal.isEmpty()) {
+        QVERIFY2(f.env.dialogs.shown().isEmpty(), qPrintable(f.env.dialogs.texts().join('|')));
+        // The seven rows with a quantity alone wrote nothing: no tier at 0 won.
+        QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ItemMOQPrice WHERE proCode = 'QW-200' AND MOQ >= 100").toInt(),
+                 0);
+        QCOMPARE(f.logCount(), logs + 3);
+        // Drawn again: no point at 0.
+        QTest::mouseClick(u->btnStepPrice, Qt::LeftButton);
+        for (const QPointF& pt : seriesPoints(w, 0))
+            QVERIFY(pt.y() > 0);
+    } else {
+        QCOMPARE(f.env.dialogs.messages().size(), 1);
+        QVERIFY2(f.env.dialogs.lastText().contains(refusal), qPrintable(f.env.dialogs.lastText()));
+        QCOMPARE(f.logCount(), logs);
+    }
+}
+
+void TestSalesTiers::enterBeforeAnItemIsChosen()
+{
+    SalesFixture f;
+    seed(f);
+    TfSales* w = f.openSales();
+    QVERIFY(w);
+    StringGrid* g = w->ui()->astgItemPrice;
+    QCOMPARE(g->cells(1, 1), QString());
+    const int items = f.env.scalar("SELECT COUNT(*) FROM ItemPrice").toInt();
+    typeIntoCell(g, 6, 1, "15,000");
+    QCOMPARE(f.env.dialogs.messages().size(), 1);
+    QVERIFY2(f.env.dialogs.lastText().contains("품목을 먼저"), qPrintable(f.env.dialogs.lastText()));
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ItemPrice").toInt(), items);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ItemPrice WHERE COALESCE(ItemCode, '') = ''").toInt(), 0);
+    QCOMPARE(f.logCount(), 0);
+    // With an item chosen the same Enter saves.
+    f.select(w, {kDoor});
+    typeIntoCell(g, 6, 1, "15,000");
+    QCOMPARE(f.env.scalar("SELECT ItemPyoJunPanGa FROM ItemPrice WHERE ItemCode = 'QW-100'").toDouble(), 15000.0);
+}
+
+void TestSalesTiers::fourCurvesToldApart()
+{
+    SalesFixture f;
+    TfSales* w = f.openSales();
+    QVERIFY(w);
+    QSet<QRgb> colours;
+    for (int i = 0; i < 4; ++i) {
+        QLineSeries* s = w->series(i);
+        QVERIFY(s);
+        QCOMPARE(s->objectName(), "Series" + QString::number(i + 1));
+        QVERIFY(s->pointsVisible());
+        QCOMPARE(s->markerSize(), 2.0);
+        QCOMPARE(s->lightMarker().size(), QSize(2, 2));
+        QCOMPARE(s->pen().width(), 2);
+        colours.insert(s->pen().color().rgb());
+    }
+    QCOMPARE(colours.size(), 4);
+    QVERIFY(!colours.contains(QColor(Qt::black).rgb()));
+    QCOMPARE(w->series(2)->pen().color(), QColor(0, 255, 0));
 }
 
 QTEST_MAIN(TestSalesTiers)
