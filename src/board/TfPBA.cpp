@@ -260,7 +260,7 @@ void TfPBA::setupSearchPanel()
             for (const QString& p : {u"P1"_s, u"P2"_s, u"P3"_s})
                 q.paramByName(p).setText(like(text));
     };
-    chips.fillGrid = board::fillSearchGrid;
+    chips.fillGrid = board::streamSearchGrid;
     chips.copyToBom = board::SearchInputBOM;
     m_search = new ItemSearchPanel(this,
                                    {.panel = u->pnlSearch,

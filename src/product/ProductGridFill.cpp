@@ -179,7 +179,7 @@ BomTotals writeSingleBomRows(StringGrid& grid, const Query& q, std::vector<doubl
 
 // --- search panel --------------------------------------------------------------------------------------------
 
-void fillItemSearchGrid(StringGrid& grid, const Query& q)
+void fillItemSearchGrid(StringGrid& grid, Query& q)
 {
     static const QStringList headers = {QString(), u"No"_s,   u"Type"_s, u"Code"_s,    u"품목명"_s, u"규격"_s,  u"거래처"_s,
                                         u"단위"_s,   u"소요수량"_s, u"입고금액"_s, u"공급가액"_s, u"재고"_s, u"Remark"_s,
@@ -196,13 +196,18 @@ void fillItemSearchGrid(StringGrid& grid, const Query& q)
     std::vector<std::pair<int, int>> map;
     for (const auto& [col, name] : fields)
         map.emplace_back(col, q.fieldIndex(name));
-    for (int i = 0; i < q.recordCount(); ++i) {
-        const int row = i + 1;
-        for (const auto& [col, field] : map)
-            grid.setCells(col, row, text(q, i, field));
+    const int records = q.recordCount();
+    for (int row = 1; row <= records; ++row) {
         grid.setAlignment(1, row, Qt::AlignLeft);
         grid.addCheckBox(1, row, false);
     }
+    q.readAll([&](int i, const std::vector<QVariant>& values) {
+        if (i >= records)
+            return;
+        for (const auto& [col, field] : map)
+            if (field >= 0)
+                grid.setCells(col, i + 1, FieldValue(values[size_t(field)]).asString());
+    });
 }
 
 void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow)

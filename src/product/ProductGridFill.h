@@ -79,7 +79,8 @@ BomTotals writeSingleBomRows(StringGrid& grid, const Query& query, std::vector<d
 // --- search panel --------------------------------------------------------------------------------------------
 
 // 15 columns, fixed headers in 1 … 13, one row per record with an unchecked, left-aligned box in column 1.
-void fillItemSearchGrid(StringGrid& grid, const Query& query);
+// The rows not read yet go straight from the result into the grid (the query is closed afterwards).
+void fillItemSearchGrid(StringGrid& grid, Query& query);
 // Copies one search row into a BOM row: type, code, name, spec, supplier, unit, "0" as quantity, stock, price.
 void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow);
 
