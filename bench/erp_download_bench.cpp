@@ -10,7 +10,7 @@
 // Without --socket it starts a private server with scripts/local-db in a temporary folder and stops it after.
 
 #include "Figure.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/Schema.h"

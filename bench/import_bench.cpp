@@ -5,14 +5,15 @@
 // Through the real board window (offscreen), against a plain client that runs the same statements with the same
 // change-log inserts on the same values (prepared once, autocommit), each into emptied tables:
 //   parsing a pasted block of 5,000 lines × 25 fields                      goal < 50 ms
-//   chip-master sheet import of 5,000 rows                                 goal ≤ 1.3 × (pauses + plain)
-//   board-BOM sheet import of 20,000 line rows (20 boards)                 goal ≤ 1.3 × (pauses + plain)
+//   chip-master sheet import of 5,000 rows                                 goal ≤ 1.3 × plain
+//   board-BOM sheet import of 20,000 line rows (20 boards)                 goal ≤ 1.3 × plain
 //   chip paste of 5,000 lines                                              goal < 3 s and ≤ 1.3 × plain
 //   board paste of 400 lines                                               goal < 0.5 s
 //   product BOM paste of 400 lines for two products                        goal < 0.5 s
-// "pauses" is the sheet imports' fixed pause per row (delay(1)) measured on its own for the same row count.
-#include "app/Delay.h"
-#include "app/Session.h"
+// The sheet imports handle events every few milliseconds, not once per row, so no pause is allowed for.
+#include "Figure.h"
+#include "platform/Delay.h"
+#include "data/Session.h"
 #include "board/ImportStatements.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
@@ -359,15 +360,6 @@ void emptyTables(QSqlDatabase& db)
         exec(db, u"TRUNCATE TABLE "_s + QLatin1String(t));
 }
 
-double pausesMs(int rows)
-{
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < rows; ++i)
-        delay(1);
-    return msSince(t);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -379,6 +371,7 @@ int main(int argc, char** argv)
     size_t rows = 0;
     const double parseMs = medianMs(9, [&] { rows = parsePasteBlock(block).size(); });
     std::printf("paste block parse, %zu lines x 25 fields:        %8.1f ms  (goal < 50 ms)\n", rows, parseMs);
+    tarn::bench::figure("paste block parse, 5,000 lines x 25 fields", parseMs, "ms", "<", 50);
     if (argc < 2)
         return 0;
 
@@ -441,9 +434,10 @@ int main(int argc, char** argv)
         f();
         return msSince(t);
     };
-    const auto report = [](const char* what, double window, double plainMs, double pauses) {
-        std::printf("%-44s window %8.0f ms, plain %8.0f ms + pauses %8.0f ms: %.2f x  (goal <= 1.3)\n", what, window,
-                    plainMs, pauses, window / (plainMs + pauses));
+    const auto report = [](const char* what, const char* figureName, double window, double plainMs) {
+        std::printf("%-44s window %8.0f ms, plain %8.0f ms: %.2f x  (goal <= 1.3)\n", what, window, plainMs,
+                    window / plainMs);
+        tarn::bench::figure(figureName, window / plainMs, "x", "<=", 1.3);
     };
 
     // chip-master sheet
@@ -452,8 +446,8 @@ int main(int argc, char** argv)
     const int chipCount = dm.run(u"SELECT COUNT(*) FROM PBAChip"_s, {}).rows[0][0].toInt();
     emptyTables(admin);
     const double chipPlain = timed([&] { plainChipSheet(plain); });
-    const double chipPauses = pausesMs(kChips + 1);
-    report(qPrintable(u"chip-master sheet, %1 chips"_s.arg(chipCount)), chipWindow, chipPlain, chipPauses);
+    report(qPrintable(u"chip-master sheet, %1 chips"_s.arg(chipCount)), "chip-master sheet, 5,000 rows, x plain client",
+           chipWindow, chipPlain);
 
     // board-BOM sheet
     emptyTables(admin);
@@ -461,8 +455,8 @@ int main(int argc, char** argv)
     const int lineCount = dm.run(u"SELECT COUNT(*) FROM PBABOM"_s, {}).rows[0][0].toInt();
     emptyTables(admin);
     const double bomPlain = timed([&] { plainBomSheet(plain); });
-    const double bomPauses = pausesMs(kBoards * (kLinesPerBoard + 1)); // the title rows are read inside a block row
-    report(qPrintable(u"board-BOM sheet, %1 lines"_s.arg(lineCount)), bomWindow, bomPlain, bomPauses);
+    report(qPrintable(u"board-BOM sheet, %1 lines"_s.arg(lineCount)), "board-BOM sheet, 20,000 lines, x plain client",
+           bomWindow, bomPlain);
 
     // chip paste, first into an empty table (inserts), then again (updates)
     emptyTables(admin);
@@ -483,6 +477,9 @@ int main(int argc, char** argv)
                 kChips, pasteInsert, pastePlainInsert, pasteInsert / pastePlainInsert);
     std::printf("chip paste, %d lines, updates:   window %8.0f ms, plain %8.0f ms: %.2f x  (goal < 3000 ms, <= 1.3)\n",
                 kChips, pasteUpdate, pastePlainUpdate, pasteUpdate / pastePlainUpdate);
+    tarn::bench::figure("chip paste, 5,000 new chips", pasteInsert, "ms", "<", 3000);
+    tarn::bench::figure("chip paste, 5,000 new chips, x plain client", pasteInsert / pastePlainInsert, "x", "<=", 1.3);
+    tarn::bench::figure("chip paste, 5,000 updates, x plain client", pasteUpdate / pastePlainUpdate, "x", "<=", 1.3);
 
     // board paste of 400 lines, median of five
     const QString boardText = boardPaste();
@@ -491,6 +488,7 @@ int main(int argc, char** argv)
     const double boardPlain = medianMs(5, [&] { plainBoardPaste(plain); });
     std::printf("board paste, %d lines:          window %8.0f ms, plain %8.0f ms  (goal < 500 ms)\n",
                 kPastedBoardLines, boardWindow, boardPlain);
+    tarn::bench::figure("board paste, 400 lines", boardWindow, "ms", "<", 500);
 
     // product BOM paste of 400 lines for two products, median of five
     auto* products = new TfProducts();
@@ -504,6 +502,7 @@ int main(int argc, char** argv)
     const double productPlain = medianMs(5, [&] { plainProductPaste(plain); });
     std::printf("product BOM paste, %d lines:    window %8.0f ms, plain %8.0f ms  (goal < 500 ms)\n",
                 productLines / int(kPastedProducts.size()), productWindow, productPlain);
+    tarn::bench::figure("product BOM paste, 400 lines", productWindow, "ms", "<", 500);
 
     Dialogs::setHandler(nullptr);
     delete products;

@@ -9,7 +9,7 @@
 //   "사용처" of a part used by 500 boards, dialog shown                    goal < 100 ms
 #include "Figure.h"
 #include "BenchKit.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
 #include "data/Query.h"

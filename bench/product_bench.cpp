@@ -11,7 +11,7 @@
 // and the resident memory with those grids filled                        goal < 300 MB.
 #include "Figure.h"
 #include "BenchKit.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/Schema.h"

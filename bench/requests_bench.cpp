@@ -13,7 +13,7 @@
 //   window's search panel: the products, then their summed materials goal < 300 ms and <= 2 x plain
 //   paste import of 2,000 lines into the issue page, saved           goal < 3 s; parsing alone < 20 ms
 #include "Figure.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "board/SelectedBoards.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"

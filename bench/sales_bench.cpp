@@ -10,11 +10,10 @@
 //     change-log inserts, in one transaction as the window does                    goal ≤ 1.3 × plain
 //   price sheet of 5,000 rows × 32 columns read and shown (its columns sized)      goal < 1 s
 //   column auto-size of that sheet alone                                           goal < 300 ms
-//   companies import of 5,000 new rows against the plain client, plus the import's
-//     1 ms pause per row measured on its own                                       goal ≤ 1.3 × (pauses + plain)
+//   companies import of 5,000 new rows against the plain client                    goal ≤ 1.3 × plain
 #include "Figure.h"
-#include "app/Delay.h"
-#include "app/Session.h"
+#include "platform/Delay.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/Schema.h"
@@ -139,15 +138,6 @@ double timeIt(const std::function<void()>& f)
     t.start();
     f();
     QCoreApplication::processEvents();
-    return msSince(t);
-}
-
-double pausesMs(int rows)
-{
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < rows; ++i)
-        delay(1);
     return msSince(t);
 }
 
@@ -425,7 +415,7 @@ int main(int argc, char* argv[])
     tarn::bench::figure("price sheet 5,000 x 32 read and shown", median(sheets), "ms", "<", 1000);
     tarn::bench::figure("price sheet column auto-size", median(sizing), "ms", "<", 300);
 
-    // 5. companies import of 5,000 new rows, against the plain client and the pauses
+    // 5. companies import of 5,000 new rows, against the plain client
     const QString comsFile = home.filePath(u"companies.xlsx"_s);
     writeCompanySheet(comsFile);
     u->PageControl1->setCurrentWidget(u->TabSheet8);
@@ -462,11 +452,9 @@ int main(int argc, char* argv[])
         if (!plain.db().commit())
             qFatal("commit: %s", qPrintable(plain.db().lastError().text()));
     });
-    const double pauses = pausesMs(int(fields.size()));
-    std::printf("companies import, %d rows:                     window %8.0f ms, plain %8.0f ms + pauses %8.0f ms"
-                " -> %.2f x  (goal <= 1.3)\n",
-                int(fields.size()), comsWindow, comsPlain, pauses, comsWindow / (comsPlain + pauses));
-    tarn::bench::figure("companies import, 5,000 rows, x (plain client + pauses)", comsWindow / (comsPlain + pauses), "x", "<=", 1.3);
+    std::printf("companies import, %d rows:                     window %8.0f ms, plain %8.0f ms -> %.2f x  (goal <= 1.3)\n",
+                int(fields.size()), comsWindow, comsPlain, comsWindow / comsPlain);
+    tarn::bench::figure("companies import, 5,000 rows, x plain client", comsWindow / comsPlain, "x", "<=", 1.3);
 
     Dialogs::setHandler(nullptr);
     delete w;

@@ -14,7 +14,7 @@
 //          20,000 rows                                                      goal < 40 ms
 // Each time is the median of several runs.
 #include "BenchKit.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
 #include "data/Query.h"

@@ -9,7 +9,7 @@
 //   the same statements through a plain QSqlQuery client on its own connection, one transaction per row
 //                                                                             goal: worksheet ≤ 1.3 × plain
 #include "Figure.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Schema.h"
 #include "grid/StringGrid.h"

@@ -1,7 +1,7 @@
 #include "board/BoardImportPage.h"
 
-#include "app/BusyScope.h"
-#include "app/Delay.h"
+#include "platform/BusyScope.h"
+#include "platform/Delay.h"
 #include "board/BoardStatements.h"
 #include "board/ImportNumbers.h"
 #include "board/ImportStatements.h"
@@ -430,7 +430,7 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
     QString codeWhere;
     try {
         while (!xl.eof()) {
-            delay(1);
+            keepResponsive();
             if (m_window->Stop_flg) {
                 stopped = true;
                 break;
@@ -536,7 +536,7 @@ void BoardImportPage::ExcelBOMToPBABOM()
 
     try {
         while (!xl.eof()) {
-            delay(1);
+            keepResponsive();
             if (m_window->Stop_flg) {
                 stopped = true;
                 break;

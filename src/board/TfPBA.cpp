@@ -13,7 +13,7 @@
 #include "grid/GridConventions.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Formats.h"

@@ -1,6 +1,6 @@
 #include "data/DataModule.h"
 
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/Query.h"
 #include "platform/Error.h"
 

@@ -1,8 +1,8 @@
 #include "erp/ErpDownload.h"
 
-#include "app/BusyScope.h"
-#include "app/Delay.h"
-#include "app/Session.h"
+#include "platform/BusyScope.h"
+#include "platform/Delay.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "erp/ErpData.h"
@@ -174,7 +174,7 @@ void endRefusedSession(const QByteArray& response)
     throw Error(message);
 }
 
-// The record loop both downloads share: one pause per record so "중지" is seen, the stop check, the record's
+// The record loop both downloads share: events handled every few milliseconds so "중지" is seen, the stop check, the record's
 // write, the progress bar.
 template <class WriteRecord>
 void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB, WriteRecord&& write)
@@ -186,7 +186,7 @@ void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbIt
     const QPointer<QProgressBar> bar(pgbItemInsertDB);
     startBar(bar, n);
     for (qsizetype k = 0; k < n; ++k) {
-        delay(1);
+        keepResponsive();
         if (session::Stop_flg) {
             Dialogs::message(owner, kStopped);
             return;

@@ -1,9 +1,9 @@
 #include "sales/TfSales.h"
 
-#include "app/BusyScope.h"
-#include "app/Delay.h"
+#include "platform/BusyScope.h"
+#include "platform/Delay.h"
 #include "app/PasswordPrompt.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
@@ -1148,7 +1148,7 @@ void TfSales::btnPriceToItemPriceClick()
             ++written;
         }
         progressTo(xl->recNo() + 1);
-        delay(0);
+        keepResponsive();
     }
     if (busy->stopRequested()) {
         tx.rollback();
@@ -1234,7 +1234,7 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
     progressStart(xl->recordCount());
     int written = 0, skipped = 0;
     for (xl->first(); !xl->eof(); xl->next()) {
-        delay(1);
+        keepResponsive();
         if (busy->stopRequested()) {
             tx.rollback();
             busy.reset();

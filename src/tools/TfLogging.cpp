@@ -6,7 +6,7 @@
 #include "data/Query.h"
 #include "data/QueryModel.h"
 #include "data/StatementCheck.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"

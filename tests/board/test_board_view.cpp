@@ -7,7 +7,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 #include "platform/SheetReader.h"
 #include "requests/BuildPlanPage.h"
 

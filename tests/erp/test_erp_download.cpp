@@ -4,7 +4,7 @@
 #include "ErpStandin.h"
 #include "TestEnv.h"
 
-#include "app/Session.h"
+#include "data/Session.h"
 #include "app/TfDBMasterMain.h"
 #include "data/DataModule.h"
 #include "erp/ErpData.h"

@@ -3,11 +3,11 @@
 // and the log rows those actions leave behind.
 #include "TestEnv.h"
 #include "app/Config.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
 #include "data/StatementCheck.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 #include "platform/SheetReader.h"
 #include "requests/GridExport.h"
 #include "tools/TfLogging.h"

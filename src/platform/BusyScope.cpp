@@ -1,4 +1,4 @@
-#include "app/BusyScope.h"
+#include "platform/BusyScope.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Error.h"

@@ -1,4 +1,4 @@
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 
 #include "data/QueryModel.h"
 #include "platform/Dialogs.h"
