@@ -13,6 +13,7 @@
 //          100,000 rows                                                     goal < 150 ms
 //          20,000 rows                                                      goal < 40 ms
 // Each time is the median of several runs.
+#include "Figure.h"
 #include "BenchKit.h"
 #include "data/Session.h"
 #include "board/TfPBA.h"
@@ -92,8 +93,11 @@ void logPart(const QString& socket)
         times.push_back(search());
     std::printf("viewer \"검색\", a year of %d rows (%d shown):  %7.1f ms  (goal < 1000)\n",
                 w->FDQLogging->recordCount(), w->model()->rowCount(), median(times));
+    tarn::bench::figure("change-log viewer 검색, 1,000,000 rows, first rows shown", median(times), "ms", "<", 1000);
     std::printf("  resident memory with those rows shown:   %7ld MB  (goal < 250; %ld MB before the window)\n",
                 rssKb() / 1024, rssBefore / 1024);
+    tarn::bench::figure("change-log viewer memory, rows shown", rssKb() / 1024.0, "MB", "<", 250);
+    const long rssFirst = rssKb();
 
     // closed with its close box (the window stays, hidden), opened and searched again
     for (int i = 1; i <= 3; ++i) {
@@ -103,6 +107,7 @@ void logPart(const QString& socket)
         const double ms = search();
         std::printf("  close box, open, search again #%d:       %7.1f ms, %4ld MB  (goal: memory does not grow)\n", i,
                     ms, rssKb() / 1024);
+        tarn::bench::figure("change-log viewer memory growth after a hidden close and search", (rssKb() - rssFirst) / 1024.0, "MB", "<", 20);
     }
     // reading every row (what a sort or an export does first), for scale
     const double all = timeIt([&] { w->model()->fetchAll(); });
@@ -145,6 +150,7 @@ void chipsPart(const QString& socket)
         items.push_back(timeIt([&] { w->SearchItem(QString(), QString()); }));
     std::printf("chip search, item-list grid, %d chips (%d read): %7.1f ms  (goal < 600)\n",
                 DataModule::instance()->FDQuery2->recordCount(), w->itemModel()->rowCount(), median(items));
+    tarn::bench::figure("chip search, 200,000 chips, item-list grid", median(items), "ms", "<", 600);
 
     u->PageControl1->setCurrentWidget(u->tabBOM);
     u->pnlSearch->show();
@@ -153,10 +159,12 @@ void chipsPart(const QString& socket)
         panel.push_back(timeIt([&] { w->Search(QString()); }));
     std::printf("chip search, search panel, %d rows:         %7.1f ms  (goal < 600)\n", u->astgSearch->rowCount() - 1,
                 median(panel));
+    tarn::bench::figure("chip search, 200,000 chips, search panel", median(panel), "ms", "<", 600);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     std::printf("  resident memory, both grids filled:      %7ld MB  (goal < 350; %ld MB before the window)\n",
                 rssKb() / 1024, rssBefore / 1024);
+    tarn::bench::figure("board window memory, 200,000 chips in both grids", rssKb() / 1024.0, "MB", "<", 350);
     delete w;
     dm.closeConnection();
 }
@@ -182,6 +190,8 @@ void sortPart()
         }
         std::printf("header sort of a price column, %6d rows: %7.1f ms  (goal < %d)\n", rows, median(times),
                     rows == 100000 ? 150 : 40);
+        tarn::bench::figure(rows == 100000 ? "header sort, 100,000 rows" : "header sort, 20,000 rows", median(times), "ms",
+                            "<", rows == 100000 ? 150 : 40);
     }
 }
 

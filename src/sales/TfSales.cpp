@@ -650,9 +650,9 @@ void saveTiers(const StringGrid& grid, Save&& save)
     for (int r = 1; r < grid.rowCount(); ++r) {
         if (!tierIsSaved(grid, r))
             continue;
-        save(cellToFloat(grid.cells(tierQuantity, r)), cellToFloat(grid.cells(tierFinal, r)),
-             cellToFloat(grid.cells(tierTarget, r)), cellToFloat(grid.cells(tierOverseas, r)),
-             grid.cells(tierRemark, r));
+        // the values behind the rounded texts, or what was typed (tiersReadable refused words before)
+        const auto value = [&](int col) { return grid.numberToSave(col, r).value_or(0); };
+        save(value(tierQuantity), value(tierFinal), value(tierTarget), value(tierOverseas), grid.cells(tierRemark, r));
     }
 }
 

@@ -35,6 +35,8 @@ class TestSalesSavedValues : public QObject
 private slots:
     void itemPriceRowKeepsExactAmounts_data();
     void itemPriceRowKeepsExactAmounts();
+    void tierPricesKeepExactValues_data();
+    void tierPricesKeepExactValues();
     void bulkSavesWriteTheRowsHighlightedHere();
     void calculatorProfitInDouble();
     void bomPageCostsOnlyForTheirOwnProduct();
@@ -75,6 +77,31 @@ void TestSalesSavedValues::itemPriceRowKeepsExactAmounts()
     f.select(w, {"[QW-200] 도어락 커버"});
     QTest::mouseClick(w->ui()->Button12, Qt::LeftButton);
     QCOMPARE(amounts("QW-200"), exact);
+}
+
+void TestSalesSavedValues::tierPricesKeepExactValues_data()
+{
+    itemPriceRowKeepsExactAmounts_data();
+}
+
+// A stored tier price shown as "#,##0.##" is saved again as stored when only another cell of the row was edited.
+void TestSalesSavedValues::tierPricesKeepExactValues()
+{
+    QFETCH(double, value);
+    SalesFixture f;
+    f.addItem({.code = "QW-100", .name = "도어락 본체", .cost = 1000.0});
+    f.addTier("QW-100", "도어락 본체", 10, value, value);
+    TfSales* w = f.openSales();
+    QVERIFY(w);
+    f.select(w, {"[QW-100] 도어락 본체"});
+    StringGrid* tiers = w->ui()->asgPoly;
+    QCOMPARE(tiers->cells(sales::tierQuantity, 1), QString("10"));
+    tiers->setCells(sales::tierRemark, 1, "확인");
+    QTest::mouseClick(w->ui()->btnMOQPriceSave, Qt::LeftButton);
+    QVERIFY(f.env.dialogs.errors().isEmpty());
+    const QVariantList stored =
+        f.env.rows("SELECT PriceWon, ImsiPriceWon, Remark FROM ItemMOQPrice WHERE proCode = 'QW-100'").value(0);
+    QCOMPARE(stored, (QVariantList{value, value, QString("확인")}));
 }
 
 void TestSalesSavedValues::bulkSavesWriteTheRowsHighlightedHere()
