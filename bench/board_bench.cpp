@@ -4,13 +4,14 @@
 // Generates 2,000 boards, 20,000 chips and 100,000 BOM lines in a fresh schema (default "board_bench"), opens
 // the board window offscreen and times, each as the median of several runs:
 //   board list of 2,000 entries                                          goal < 100 ms
-//   combined BOM of 50 selected boards, shown                            goal < 300 ms and < 2 × plain client
+//   combined BOM of 50 selected boards, shown                            goal < 300 ms and ≤ 1.3 × plain client
 //   the same statement through a plain QSqlQuery, every value read       (the plain client)
 //   chip search of all 20,000 chips into the item-list grid, shown       goal < 500 ms
 //   chip search of all 20,000 chips into the search panel, shown         goal < 500 ms
 // and the resident memory with those grids filled                        goal < 300 MB.
+#include "Figure.h"
 #include "BenchKit.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "board/BoardStatements.h"
 #include "board/SelectedBoards.h"
 #include "board/TfPBA.h"
@@ -140,6 +141,7 @@ int main(int argc, char* argv[])
         list.push_back(timeIt([&] { w->BOMListOpen(QString(), board::kOrderByCode); }));
     std::printf("board list, %d entries:               %7.1f ms  (goal < 100)\n", u->lsbProductBOM->count(),
                 median(list));
+    figure("board list, 2,000 boards", median(list), "ms", "<", 100);
 
     // 2. combined BOM of 50 boards spread over the list, as selected by clicks
     QListWidget* lsb = u->lsbProductBOM;
@@ -178,8 +180,10 @@ int main(int argc, char* argv[])
         }));
     }
     std::printf("combined BOM, %d boards, %d parts:     %7.1f ms  (goal < 300)\n", kSelected, bomRows, median(combined));
-    std::printf("  same statement, plain QSqlQuery (%d rows): %7.1f ms  -> ratio %.2f  (goal < 2)\n", plainRows,
+    std::printf("  same statement, plain QSqlQuery (%d rows): %7.1f ms  -> ratio %.2f  (goal <= 1.3)\n", plainRows,
                 median(plainTimes), median(combined) / median(plainTimes));
+    figure("combined BOM, 50 boards", median(combined), "ms", "<", 300);
+    figure("combined BOM, 50 boards, x plain client", median(combined) / median(plainTimes), "x", "<=", 1.3);
 
     // 3. chip search into the item-list grid
     u->PageControl1->setCurrentWidget(u->TabSheet2);
@@ -188,6 +192,7 @@ int main(int argc, char* argv[])
         items.push_back(timeIt([&] { w->SearchItem(QString(), QString()); }));
     std::printf("chip search, item-list grid, %d rows: %7.1f ms  (goal < 500)\n", w->itemModel()->rowCount(),
                 median(items));
+    figure("chip search, 20,000 chips, item-list grid", median(items), "ms", "<", 500);
 
     // 4. chip search into the search panel
     u->PageControl1->setCurrentWidget(u->tabBOM);
@@ -197,6 +202,7 @@ int main(int argc, char* argv[])
         panel.push_back(timeIt([&] { w->Search(QString()); }));
     std::printf("chip search, search panel, %d rows:   %7.1f ms  (goal < 500)\n", u->astgSearch->rowCount() - 1,
                 median(panel));
+    figure("chip search, 20,000 chips, search panel", median(panel), "ms", "<", 500);
 
     // 5. idle memory with the board list, the combined BOM, the item list and the search panel filled
     w->lsbProductBOMClick();
@@ -204,6 +210,7 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents();
     std::printf("resident memory, grids filled:         %7ld MB  (goal < 300; %ld MB before the window)\n",
                 rssKb() / 1024, rssBefore / 1024);
+    figure("board window memory, grids filled", rssKb() / 1024.0, "MB", "<", 300);
 
     delete w;
     plain.close();

@@ -7,7 +7,7 @@
 // Opens the window on the demo data, selects two boards that share parts, shows the end of their combined BOM
 // with the totals row and saves the window as PNG.
 #include "app/Application.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 // ERP download speed, run by hand: the item download of N items (default 10,000) from the stand-in into a local
 // MariaDB, first into an empty table (all inserts) and again over it (all updates), and the stock download of N
 // balances. Each is compared with the same statements run back-to-back by a plain QSqlQuery client on its own
-// connection, without the pause between records. Goal: total ≤ 1.3 × (N × 1.5 ms + plain client). Then the time
+// connection. Goal: total ≤ 1.3 × the plain client with its statements prepared once. Then the time
 // from "중지" to the end of a running download (goal ≤ 50 ms).
 //
 //     QT_QPA_PLATFORM=offscreen build/<dir>/bench/erp_download_bench [--items N] [--socket S] [--standin PATH]
@@ -9,7 +9,8 @@
 //
 // Without --socket it starts a private server with scripts/local-db in a temporary folder and stops it after.
 
-#include "app/Session.h"
+#include "Figure.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/Schema.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -239,13 +241,14 @@ qint64 count(QSqlDatabase db, const QString& sql)
 
 void report(const char* what, int n, double total, double plainEach, double plainOnce)
 {
-    const double allowanceEach = n * 1.5 + plainEach;
-    const double allowanceOnce = n * 1.5 + plainOnce;
+    // The goal is the plain client's own time: the download pumps events only every few milliseconds, not once
+    // per record, so there is no pause to allow for.
     std::printf("%-24s %9.0f ms  (%.3f ms per record)\n", what, total, total / n);
-    std::printf("  plain client, prepared per statement %9.0f ms -> ratio %.3f  (goal <= 1.3: %s)\n", plainEach,
-                total / allowanceEach, total <= 1.3 * allowanceEach ? "met" : "NOT met");
-    std::printf("  plain client, prepared once          %9.0f ms -> ratio %.3f  (goal <= 1.3: %s)\n", plainOnce,
-                total / allowanceOnce, total <= 1.3 * allowanceOnce ? "met" : "NOT met");
+    std::printf("  plain client, prepared per statement %9.0f ms -> ratio %.3f\n", plainEach, total / plainEach);
+    std::printf("  plain client, prepared once          %9.0f ms -> ratio %.3f  (goal <= 1.3)\n", plainOnce,
+                total / plainOnce);
+    tarn::bench::figure((std::string(what) + ", x plain client prepared once").c_str(), total / plainOnce, "x", "<=",
+                        1.3);
 }
 
 } // namespace
@@ -456,6 +459,8 @@ int main(int argc, char** argv)
                     stopTrials, *std::max_element(toSeen.begin(), toSeen.end()),
                     *std::max_element(toReturn.begin(), toReturn.end()),
                     *std::max_element(toReturn.begin(), toReturn.end()) <= 50 ? "met" : "NOT met");
+        tarn::bench::figure("\"중지\" during the ERP item download, to the end of the handler",
+                            *std::max_element(toReturn.begin(), toReturn.end()), "ms", "<=", 50);
     }
 
     tarn::Dialogs::setHandler(nullptr);

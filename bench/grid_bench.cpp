@@ -1,6 +1,7 @@
 // Timings of the string grid: a large load into a shown grid (with the view's first layout and paint) and the
 // header-click sort of the work windows. Run offscreen: QT_QPA_PLATFORM=offscreen ./grid_bench
 
+#include "Figure.h"
 #include "grid/GridConventions.h"
 #include "grid/StringGrid.h"
 #include "platform/Formats.h"
@@ -106,6 +107,8 @@ void report(const QString& what, Stats s, double goal = 0)
         out << u" (goal < %1 ms) %2"_s.arg(goal).arg(s.median < goal ? u"ok"_s : u"OVER"_s);
     out << "\n";
     out.flush();
+    if (goal > 0)
+        tarn::bench::figure(qPrintable(what), s.median, "ms", "<", goal);
 }
 
 } // namespace
@@ -156,6 +159,27 @@ int main(int argc, char** argv)
                            grid->show();
                            settle();
                        }),
+               150);
+    }
+
+    // Five times that: 100,000 × 19 into a shown grid.
+    {
+        constexpr int kBigRows = 100000;
+        const std::vector<QString> big = makeTexts(kBigRows, 2);
+        std::unique_ptr<StringGrid> grid;
+        report(u"fill 100,000 x 19 into a shown grid, incl. layout and paint"_s,
+               measure(
+                   [&] {
+                       grid = std::make_unique<StringGrid>();
+                       grid->resize(1600, 900);
+                       grid->show();
+                       settle();
+                   },
+                   [&] {
+                       load(*grid, big, kBigRows);
+                       tarn::BOMGridWidth(*grid, kBigRows + 1);
+                       settle();
+                   }),
                150);
     }
 

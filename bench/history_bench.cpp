@@ -8,7 +8,7 @@
 //   two BOMs of 2,000 lines compared and shown in the BOM 비교 dialog                goal < 100 ms
 // and, once, the one-time fill of 100,000 rows written without keys (rows per second).
 #include "BenchKit.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/HistoryIndex.h"
 #include "platform/Paths.h"

@@ -5,13 +5,15 @@
 // Through the real board window (offscreen), against a plain client that runs the same statements with the same
 // change-log inserts on the same values (prepared once, autocommit), each into emptied tables:
 //   parsing a pasted block of 5,000 lines × 25 fields                      goal < 50 ms
-//   chip-master sheet import of 5,000 rows                                 goal ≤ 1.3 × (pauses + plain)
-//   board-BOM sheet import of 20,000 line rows (20 boards)                 goal ≤ 1.3 × (pauses + plain)
+//   chip-master sheet import of 5,000 rows                                 goal ≤ 1.3 × plain
+//   board-BOM sheet import of 20,000 line rows (20 boards)                 goal ≤ 1.3 × plain
 //   chip paste of 5,000 lines                                              goal < 3 s and ≤ 1.3 × plain
 //   board paste of 400 lines                                               goal < 0.5 s
-// "pauses" is the sheet imports' fixed pause per row (delay(1)) measured on its own for the same row count.
-#include "app/Delay.h"
-#include "app/Session.h"
+//   product BOM paste of 400 lines for two products                        goal < 0.5 s
+// The sheet imports handle events every few milliseconds, not once per row, so no pause is allowed for.
+#include "Figure.h"
+#include "platform/Delay.h"
+#include "data/Session.h"
 #include "board/ImportStatements.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
@@ -21,6 +23,8 @@
 #include "platform/PasteBlock.h"
 #include "platform/Paths.h"
 #include "platform/XlsxWriter.h"
+#include "product/ProductBomPaste.h"
+#include "product/TfProducts.h"
 
 #include "ui_TfPBA.h"
 
@@ -96,8 +100,9 @@ void writeChipSheet(const QString& file)
     XlsxWriter x(file, true);
     XlsxWriter::Sheet s = x.addSheet(u"TARN PBA Master BOM"_s);
     s.writeString(0, 0, u"TARN PBA Master BOM"_s);
-    s.writeString(1, 1, u"No."_s);
-    s.writeString(1, 6, u"Part Number"_s);
+    const QStringList& titles = board::chipExcelTitles();
+    for (int c = 0; c < 25; ++c)
+        s.writeString(1, 1 + c, titles[c]);
     for (int i = 0; i < kChips; ++i) {
         const QStringList line = chipLine(i);
         for (int c = 0; c < line.size(); ++c)
@@ -152,6 +157,21 @@ QString boardPaste()
     QString s = u"\tQA8001\t\t\t\t붙여넣기 벤치보드\n\tNo.\tType\tPart Number\tReference\tQ'TY\tREMARK\n"_s;
     for (int i = 0; i < kPastedBoardLines; ++i)
         s += u"\t%1\tSMD\t%2\tR%1\t%3\t비고\n"_s.arg(i + 1).arg(chipCode(i)).arg(1 + i % 5);
+    return s;
+}
+
+constexpr int kPastedProductLines = 400;
+const QStringList kPastedProducts{u"TP-900"_s, u"TP-901"_s};
+const QStringList kPastedModels{u"벤치 제품 A"_s, u"벤치 제품 B"_s};
+
+// A product BOM sheet as Calc copies it: the code and model cells hold two lines each, BOM lines from line 6 on.
+QString productPaste()
+{
+    QString s = u"제품 BOM\n품목코드\t\t\""_s + kPastedProducts.join(u'\n') + u"\"\n모 델 명\t\t\""_s +
+                kPastedModels.join(u'\n') + u"\"\n작성일\t\t2026-12-01\n\nNo\t품목코드\t품명\t규격\t단위\t\t수량\t\t\t\t비고\n"_s;
+    for (int i = 0; i < kPastedProductLines; ++i)
+        s += u"%1\tERP-%2\t부품\tM3\tEA\t\t1,%3\t\t\t\t비고\n"_s.arg(i + 1).arg(i, 5, 10, QLatin1Char('0')).arg(
+            i % 1000, 3, 10, QLatin1Char('0'));
     return s;
 }
 
@@ -304,6 +324,29 @@ void plainBoardPaste(Plain& p)
               true);
 }
 
+void plainProductPaste(Plain& p)
+{
+    for (int k = 0; k < kPastedProducts.size(); ++k) {
+        if (!p.run(u"Select proCode From Products where proCode = :N1 and proName = :N2"_s,
+                   {{u"N1"_s, kPastedProducts[k]}, {u"N2"_s, kPastedModels[k]}}, false))
+            p.run(u"insert into Products (proCode,proName,proBOMflg) values (:P1,:P2,:P3)"_s,
+                  {{u"P1"_s, kPastedProducts[k]}, {u"P2"_s, kPastedModels[k]}, {u"P3"_s, 1}}, true);
+        p.run(u"Delete From ProductBOM where bomCode =:N1 and bomName =:N2"_s,
+              {{u"N1"_s, kPastedProducts[k]}, {u"N2"_s, kPastedModels[k]}}, true);
+    }
+    for (int i = 0; i < kPastedProductLines; ++i)
+        for (int k = 0; k < kPastedProducts.size(); ++k)
+            p.run(u"insert into ProductBOM (bomCode,bomName,bomType,bomItemCode,bomQtn,bomRemark) "
+                  u"values (:P1,:P2,:P3,:P4,:P5,:P7)"_s,
+                  {{u"P1"_s, kPastedProducts[k]},
+                   {u"P2"_s, kPastedModels[k]},
+                   {u"P3"_s, QString()},
+                   {u"P4"_s, u"ERP-%1"_s.arg(i, 5, 10, QLatin1Char('0'))},
+                   {u"P5"_s, 1000.0 + i % 1000},
+                   {u"P7"_s, u"비고"_s}},
+                  true);
+}
+
 void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -317,15 +360,6 @@ void emptyTables(QSqlDatabase& db)
         exec(db, u"TRUNCATE TABLE "_s + QLatin1String(t));
 }
 
-double pausesMs(int rows)
-{
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < rows; ++i)
-        delay(1);
-    return msSince(t);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -337,6 +371,7 @@ int main(int argc, char** argv)
     size_t rows = 0;
     const double parseMs = medianMs(9, [&] { rows = parsePasteBlock(block).size(); });
     std::printf("paste block parse, %zu lines x 25 fields:        %8.1f ms  (goal < 50 ms)\n", rows, parseMs);
+    tarn::bench::figure("paste block parse, 5,000 lines x 25 fields", parseMs, "ms", "<", 50);
     if (argc < 2)
         return 0;
 
@@ -399,9 +434,10 @@ int main(int argc, char** argv)
         f();
         return msSince(t);
     };
-    const auto report = [](const char* what, double window, double plainMs, double pauses) {
-        std::printf("%-44s window %8.0f ms, plain %8.0f ms + pauses %8.0f ms: %.2f x  (goal <= 1.3)\n", what, window,
-                    plainMs, pauses, window / (plainMs + pauses));
+    const auto report = [](const char* what, const char* figureName, double window, double plainMs) {
+        std::printf("%-44s window %8.0f ms, plain %8.0f ms: %.2f x  (goal <= 1.3)\n", what, window, plainMs,
+                    window / plainMs);
+        tarn::bench::figure(figureName, window / plainMs, "x", "<=", 1.3);
     };
 
     // chip-master sheet
@@ -410,8 +446,8 @@ int main(int argc, char** argv)
     const int chipCount = dm.run(u"SELECT COUNT(*) FROM PBAChip"_s, {}).rows[0][0].toInt();
     emptyTables(admin);
     const double chipPlain = timed([&] { plainChipSheet(plain); });
-    const double chipPauses = pausesMs(kChips + 1);
-    report(qPrintable(u"chip-master sheet, %1 chips"_s.arg(chipCount)), chipWindow, chipPlain, chipPauses);
+    report(qPrintable(u"chip-master sheet, %1 chips"_s.arg(chipCount)), "chip-master sheet, 5,000 rows, x plain client",
+           chipWindow, chipPlain);
 
     // board-BOM sheet
     emptyTables(admin);
@@ -419,8 +455,8 @@ int main(int argc, char** argv)
     const int lineCount = dm.run(u"SELECT COUNT(*) FROM PBABOM"_s, {}).rows[0][0].toInt();
     emptyTables(admin);
     const double bomPlain = timed([&] { plainBomSheet(plain); });
-    const double bomPauses = pausesMs(kBoards * (kLinesPerBoard + 1)); // the title rows are read inside a block row
-    report(qPrintable(u"board-BOM sheet, %1 lines"_s.arg(lineCount)), bomWindow, bomPlain, bomPauses);
+    report(qPrintable(u"board-BOM sheet, %1 lines"_s.arg(lineCount)), "board-BOM sheet, 20,000 lines, x plain client",
+           bomWindow, bomPlain);
 
     // chip paste, first into an empty table (inserts), then again (updates)
     emptyTables(admin);
@@ -441,6 +477,9 @@ int main(int argc, char** argv)
                 kChips, pasteInsert, pastePlainInsert, pasteInsert / pastePlainInsert);
     std::printf("chip paste, %d lines, updates:   window %8.0f ms, plain %8.0f ms: %.2f x  (goal < 3000 ms, <= 1.3)\n",
                 kChips, pasteUpdate, pastePlainUpdate, pasteUpdate / pastePlainUpdate);
+    tarn::bench::figure("chip paste, 5,000 new chips", pasteInsert, "ms", "<", 3000);
+    tarn::bench::figure("chip paste, 5,000 new chips, x plain client", pasteInsert / pastePlainInsert, "x", "<=", 1.3);
+    tarn::bench::figure("chip paste, 5,000 updates, x plain client", pasteUpdate / pastePlainUpdate, "x", "<=", 1.3);
 
     // board paste of 400 lines, median of five
     const QString boardText = boardPaste();
@@ -449,8 +488,24 @@ int main(int argc, char** argv)
     const double boardPlain = medianMs(5, [&] { plainBoardPaste(plain); });
     std::printf("board paste, %d lines:          window %8.0f ms, plain %8.0f ms  (goal < 500 ms)\n",
                 kPastedBoardLines, boardWindow, boardPlain);
+    tarn::bench::figure("board paste, 400 lines", boardWindow, "ms", "<", 500);
+
+    // product BOM paste of 400 lines for two products, median of five
+    auto* products = new TfProducts();
+    QCoreApplication::processEvents();
+    auto* productPage = products->findChild<ProductBomPaste*>();
+    if (!productPage)
+        qFatal("the product window has no BOM paste page");
+    productPage->mmoCopyPaste->setPlainText(productPaste());
+    const double productWindow = medianMs(5, [&] { productPage->btnEachBOMInput->click(); });
+    const int productLines = dm.run(u"SELECT COUNT(*) FROM ProductBOM"_s, {}).rows[0][0].toInt();
+    const double productPlain = medianMs(5, [&] { plainProductPaste(plain); });
+    std::printf("product BOM paste, %d lines:    window %8.0f ms, plain %8.0f ms  (goal < 500 ms)\n",
+                productLines / int(kPastedProducts.size()), productWindow, productPlain);
+    tarn::bench::figure("product BOM paste, 400 lines", productWindow, "ms", "<", 500);
 
     Dialogs::setHandler(nullptr);
+    delete products;
     delete w;
     return 0;
 }

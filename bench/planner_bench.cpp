@@ -7,8 +7,9 @@
 //   plan of 50 listed boards, computed and shown ("계산")                 goal < 300 ms and <= 2 x plain client
 //   the same statement through a plain QSqlQuery, every value read       (the plain client)
 //   "사용처" of a part used by 500 boards, dialog shown                    goal < 100 ms
+#include "Figure.h"
 #include "BenchKit.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
@@ -213,6 +214,8 @@ int main(int argc, char* argv[])
                 median(plan));
     std::printf("  same statement, plain QSqlQuery (%d rows): %7.1f ms  -> ratio %.2f  (goal <= 2)\n", plainRows,
                 median(plainTimes), median(plan) / median(plainTimes));
+    tarn::bench::figure("build plan, 50 boards", median(plan), "ms", "<", 300);
+    tarn::bench::figure("build plan, 50 boards, x plain client", median(plan) / median(plainTimes), "x", "<=", 2);
 
     // 2. where-used of the part on 500 boards
     std::vector<double> used;
@@ -224,6 +227,7 @@ int main(int argc, char* argv[])
         delete d;
     }
     std::printf("where-used of a part, %d boards:       %7.1f ms  (goal < 100)\n", usedRows, median(used));
+    tarn::bench::figure("where-used of a part on 500 boards", median(used), "ms", "<", 100);
 
     delete w;
     plain.close();

@@ -7,7 +7,7 @@
 // Opens the window on the demo data, lists two boards that share parts on the page "소요량 계획" with a number of
 // sets each, computes the plan and saves the window as PNG.
 #include "app/Application.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
 #include "grid/StringGrid.h"

@@ -4,13 +4,14 @@
 // Generates 2,000 products, 50,000 product BOM lines and 20,000 ERP items in a fresh schema (default
 // "product_bench"), opens the product window offscreen and times, each as the median of several runs:
 //   product list of 2,000 entries                                        goal < 100 ms
-//   combined BOM of 50 selected products, shown                          goal < 300 ms and < 2 × plain client
+//   combined BOM of 50 selected products, shown                          goal < 300 ms and ≤ 1.3 × plain client
 //   the same statement through a plain QSqlQuery, every value read       (the plain client)
 //   ERP item search of all 20,000 items into the item grid, shown        goal < 500 ms
 //   product search of all 2,000 products into the item grid, shown       goal < 100 ms
 // and the resident memory with those grids filled                        goal < 300 MB.
+#include "Figure.h"
 #include "BenchKit.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/Schema.h"
@@ -140,6 +141,7 @@ int main(int argc, char* argv[])
         list.push_back(timeIt([&] { w->BOMListOpen(QString(), product::kOrderByCode); }));
     std::printf("product list, %d entries:                %7.1f ms  (goal < 100)\n", u->lsbProductBOM->count(),
                 median(list));
+    tarn::bench::figure("product list, 2,000 products", median(list), "ms", "<", 100);
 
     // 2. combined BOM of 50 products spread over the list, as selected by clicks
     QListWidget* lsb = u->lsbProductBOM;
@@ -183,8 +185,10 @@ int main(int argc, char* argv[])
     std::printf("combined BOM, %d products, %d items:    %7.1f ms  (goal < 300)\n", kSelected, bomRows,
                 median(combined));
     std::printf("  of which the combined load alone:      %7.1f ms\n", median(bomOnly));
-    std::printf("  same statement, plain QSqlQuery (%d rows): %7.1f ms  -> ratio %.2f  (goal < 2)\n", plainRows,
+    std::printf("  same statement, plain QSqlQuery (%d rows): %7.1f ms  -> ratio %.2f  (goal <= 1.3)\n", plainRows,
                 median(plainTimes), median(combined) / median(plainTimes));
+    tarn::bench::figure("combined BOM, 50 products", median(combined), "ms", "<", 300);
+    tarn::bench::figure("combined BOM, 50 products, x plain client", median(combined) / median(plainTimes), "x", "<=", 1.3);
 
     // 3. ERP item search into the item grid
     u->PageControl1->setCurrentWidget(u->TabSheet2);
@@ -193,6 +197,7 @@ int main(int argc, char* argv[])
         items.push_back(timeIt([&] { w->SearchItem(QString(), QString(), QString()); }));
     std::printf("ERP item search, item grid, %d rows:  %7.1f ms  (goal < 500)\n", u->astgAllItem->rowCount() - 1,
                 median(items));
+    tarn::bench::figure("ERP item search, 20,000 items, item grid", median(items), "ms", "<", 500);
 
     // 4. product search into the item grid
     std::vector<double> products;
@@ -200,6 +205,7 @@ int main(int argc, char* argv[])
         products.push_back(timeIt([&] { w->ProductsSearch(QString()); }));
     std::printf("product search, item grid, %d rows:    %7.1f ms  (goal < 100)\n", u->astgAllItem->rowCount() - 1,
                 median(products));
+    tarn::bench::figure("product search, 2,000 products, item grid", median(products), "ms", "<", 100);
 
     // 5. memory with the list, the combined BOM and the item grid (ERP items) filled
     w->SearchItem(QString(), QString(), QString());
@@ -209,6 +215,7 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents();
     std::printf("resident memory, grids filled:          %7ld MB  (goal < 300; %ld MB before the window)\n",
                 rssKb() / 1024, rssBefore / 1024);
+    tarn::bench::figure("product window memory, grids filled", rssKb() / 1024.0, "MB", "<", 300);
 
     delete w;
     plain.close();

@@ -9,7 +9,7 @@
 // Opens the window on the demo data, selects two products that share items, shows the end of their combined BOM
 // with the totals row and saves the window as PNG.
 #include "app/Application.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "grid/StringGrid.h"
 #include "product/ProductBomPage.h"
 #include "product/TfProducts.h"

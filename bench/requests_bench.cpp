@@ -12,7 +12,8 @@
 //   requirement load of 50 selected products (200 products of 25 BOM lines over the ERP items) into the product
 //   window's search panel: the products, then their summed materials goal < 300 ms and <= 2 x plain
 //   paste import of 2,000 lines into the issue page, saved           goal < 3 s; parsing alone < 20 ms
-#include "app/Session.h"
+#include "Figure.h"
+#include "data/Session.h"
 #include "board/SelectedBoards.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
@@ -304,6 +305,8 @@ int main(int argc, char* argv[])
     const double issuePlain = medianOf([&] { plainRows = plainRead(plain, issueSql, dateParams); });
     std::printf("issue search, %d rows:                %7.1f ms  plain %6.1f ms (%d rows) ratio %.2f  (goal < 200, <= 2)\n",
                 issueRows, issueMs, issuePlain, plainRows, issueMs / issuePlain);
+    tarn::bench::figure("issue request search, 50,000 requests", issueMs, "ms", "<", 200);
+    tarn::bench::figure("issue request search, x plain client", issueMs / issuePlain, "x", "<=", 2);
 
     // 2. purchase request search, product variant (the page class on its own)
     bool sortFlag = false;
@@ -316,6 +319,8 @@ int main(int argc, char* argv[])
     const double buyPlain = medianOf([&] { plainRows = plainRead(plain, buySql, dateParams); });
     std::printf("purchase search (product), %d rows:   %7.1f ms  plain %6.1f ms (%d rows) ratio %.2f  (goal < 200, <= 2)\n",
                 purchase.grid()->rowCount() - 1, buyMs, buyPlain, plainRows, buyMs / buyPlain);
+    tarn::bench::figure("purchase request search", buyMs, "ms", "<", 200);
+    tarn::bench::figure("purchase request search, x plain client", buyMs / buyPlain, "x", "<=", 2);
 
     // 3. saving 500 ticked rows and the refresh after it
     issue->refresh();
@@ -361,6 +366,8 @@ int main(int argc, char* argv[])
     }
     std::printf("save 500 ticked rows + refresh:       %7.1f ms  plain %6.1f ms ratio %.2f  (goal < 1000, <= 1.3)\n",
                 median(saves), median(plainSaves), median(saves) / median(plainSaves));
+    tarn::bench::figure("save 500 requests + refresh", median(saves), "ms", "<", 1000);
+    tarn::bench::figure("save 500 requests + refresh, x plain client", median(saves) / median(plainSaves), "x", "<=", 1.3);
 
     // 4. requirement load of 50 boards into the search panel
     board::CodeList.clear();
@@ -379,6 +386,8 @@ int main(int argc, char* argv[])
     });
     std::printf("requirement load, 50 boards, %d parts: %7.1f ms  plain %6.1f ms ratio %.2f  (goal < 300, <= 2)\n",
                 u->astgSearch->rowCount() - 1, loadMs, loadPlain, loadMs / loadPlain);
+    tarn::bench::figure("requirement load, 50 boards", loadMs, "ms", "<", 300);
+    tarn::bench::figure("requirement load, 50 boards, x plain client", loadMs / loadPlain, "x", "<=", 2);
 
     // 4b. requirement load of 50 products into the product window's search panel (what its list click runs)
     {
@@ -402,6 +411,8 @@ int main(int argc, char* argv[])
                     "(goal < 300, <= 2)\n",
                     productSearch.rowCount() - 1, plainRows, plainItems, productMs, productPlain,
                     productMs / productPlain);
+        tarn::bench::figure("requirement load, 50 products", productMs, "ms", "<", 300);
+        tarn::bench::figure("requirement load, 50 products, x plain client", productMs / productPlain, "x", "<=", 2);
     }
 
     // 5. paste import of 2,000 lines
@@ -427,6 +438,8 @@ int main(int argc, char* argv[])
     }
     std::printf("paste import, 2,000 lines, saved:     %7.1f ms  (goal < 3000); parsing alone %.2f ms (goal < 20)\n",
                 median(pastes), median(parse));
+    tarn::bench::figure("request paste, 2,000 lines, saved", median(pastes), "ms", "<", 3000);
+    tarn::bench::figure("request paste, 2,000 lines, parsing", median(parse), "ms", "<", 20);
 
     delete w;
     plain.close();

@@ -10,10 +10,10 @@
 //     change-log inserts, in one transaction as the window does                    goal ≤ 1.3 × plain
 //   price sheet of 5,000 rows × 32 columns read and shown (its columns sized)      goal < 1 s
 //   column auto-size of that sheet alone                                           goal < 300 ms
-//   companies import of 5,000 new rows against the plain client, plus the import's
-//     1 ms pause per row measured on its own                                       goal ≤ 1.3 × (pauses + plain)
-#include "app/Delay.h"
-#include "app/Session.h"
+//   companies import of 5,000 new rows against the plain client                    goal ≤ 1.3 × plain
+#include "Figure.h"
+#include "platform/Delay.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/Schema.h"
@@ -138,15 +138,6 @@ double timeIt(const std::function<void()>& f)
     t.start();
     f();
     QCoreApplication::processEvents();
-    return msSince(t);
-}
-
-double pausesMs(int rows)
-{
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < rows; ++i)
-        delay(1);
     return msSince(t);
 }
 
@@ -342,6 +333,7 @@ int main(int argc, char* argv[])
         lists.push_back(timeIt([&] { w->ItemPriceListOpen(QString(), sales::kOrderByCode); }));
     std::printf("item list, %d entries:                          %8.1f ms  (goal < 100)\n", u->lsbProductBOM->count(),
                 median(lists));
+    tarn::bench::figure("sales item list, 5,000 items", median(lists), "ms", "<", 100);
 
     // 2. clicks on items spread over the list, price page
     QListWidget* list = u->lsbProductBOM;
@@ -352,6 +344,7 @@ int main(int argc, char* argv[])
     }
     std::printf("item click (price row, customers, 10 tiers, chart): %8.1f ms  (goal < 50)   [%d points drawn]\n",
                 median(clicks), int(w->series(0)->count()));
+    tarn::bench::figure("sales item click", median(clicks), "ms", "<", 50);
 
     // 3. MOQ save of 500 items × 10 tiers, window and plain client taken in turns
     list->setCurrentRow(0);
@@ -404,6 +397,7 @@ int main(int argc, char* argv[])
                 "   [%d change-log rows in 5 window and 5 plain runs]\n",
                 kSavedItems, int(rows.size()), median(saves), median(plainSaves), median(saves) / median(plainSaves),
                 logged);
+    tarn::bench::figure("MOQ save, x plain client", median(saves) / median(plainSaves), "x", "<=", 1.3);
 
     // 4. price sheet of 5,000 × 32 read and shown, and its column sizing alone
     const QString priceFile = home.filePath(u"price-sheet.xlsx"_s);
@@ -418,8 +412,10 @@ int main(int argc, char* argv[])
     std::printf("price sheet %d x %d read and shown, sized:     %8.1f ms  (goal < 1000)\n",
                 u->DBGrid2->model()->rowCount(), u->DBGrid2->model()->columnCount(), median(sheets));
     std::printf("  column auto-size alone:                        %8.1f ms  (goal < 300)\n", median(sizing));
+    tarn::bench::figure("price sheet 5,000 x 32 read and shown", median(sheets), "ms", "<", 1000);
+    tarn::bench::figure("price sheet column auto-size", median(sizing), "ms", "<", 300);
 
-    // 5. companies import of 5,000 new rows, against the plain client and the pauses
+    // 5. companies import of 5,000 new rows, against the plain client
     const QString comsFile = home.filePath(u"companies.xlsx"_s);
     writeCompanySheet(comsFile);
     u->PageControl1->setCurrentWidget(u->TabSheet8);
@@ -456,10 +452,9 @@ int main(int argc, char* argv[])
         if (!plain.db().commit())
             qFatal("commit: %s", qPrintable(plain.db().lastError().text()));
     });
-    const double pauses = pausesMs(int(fields.size()));
-    std::printf("companies import, %d rows:                     window %8.0f ms, plain %8.0f ms + pauses %8.0f ms"
-                " -> %.2f x  (goal <= 1.3)\n",
-                int(fields.size()), comsWindow, comsPlain, pauses, comsWindow / (comsPlain + pauses));
+    std::printf("companies import, %d rows:                     window %8.0f ms, plain %8.0f ms -> %.2f x  (goal <= 1.3)\n",
+                int(fields.size()), comsWindow, comsPlain, comsWindow / comsPlain);
+    tarn::bench::figure("companies import, 5,000 rows, x plain client", comsWindow / comsPlain, "x", "<=", 1.3);
 
     Dialogs::setHandler(nullptr);
     delete w;

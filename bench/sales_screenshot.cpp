@@ -8,7 +8,7 @@
 // its price row, customer prices and ten quantity tiers load with the target-price curve, recomputes the margins
 // ("계산"), asks the calculator for 300 pieces and saves the window as PNG.
 #include "app/Application.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "platform/Paths.h"
 #include "sales/TfSales.h"

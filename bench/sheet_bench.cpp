@@ -5,6 +5,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/<dir>/bench/sheet_bench [rows]
 
+#include "Figure.h"
 #include "grid/StringGrid.h"
 #include "platform/SheetReader.h"
 #include "requests/GridExport.h"
@@ -101,7 +102,8 @@ qint64 readAll(const QString& file, int rows, int columns)
 }
 
 // Best and median wall and CPU time of reading the file a few times.
-bool timeRead(const char* what, const QString& file, int rows, int columns)
+// The median wall time, or -1 when the file could not be read.
+double timeRead(const char* what, const QString& file, int rows, int columns)
 {
     std::vector<double> wall, cpu;
     qint64 cells = 0;
@@ -113,13 +115,13 @@ bool timeRead(const char* what, const QString& file, int rows, int columns)
         wall.push_back(t.nsecsElapsed() / 1e6);
         cpu.push_back(cpuMs() - c0);
         if (cells < 0)
-            return false;
+            return -1;
     }
     const Figures w = summarise(wall), c = summarise(cpu);
     std::printf("%s %d x %d (%lld non-empty cells, %lld bytes): wall best %.0f ms, median %.0f ms; CPU best %.0f ms, median %.0f ms\n",
                 what, rows, columns, static_cast<long long>(cells), static_cast<long long>(QFileInfo(file).size()), w.best, w.median,
                 c.best, c.median);
-    return true;
+    return w.median;
 }
 
 } // namespace
@@ -166,9 +168,11 @@ int main(int argc, char* argv[])
     std::printf("export %d x %d cells: wall best %.0f ms, median %.0f ms; CPU best %.0f ms, median %.0f ms (goal < 1500 ms); "
                 "file %lld bytes\n",
                 rows, kColumns, e.best, e.median, ec.best, ec.median, static_cast<long long>(QFileInfo(file).size()));
+    tarn::bench::figure("workbook export, wall median", e.median, "ms", "<", 1500);
     std::printf("read %d rows (%lld non-empty cells): wall best %.0f ms, median %.0f ms; CPU best %.0f ms, median %.0f ms "
                 "(goal < 1000 ms)\n",
                 rows, static_cast<long long>(cells), r.best, r.median, rc.best, rc.median);
+    tarn::bench::figure("workbook read, wall median", r.median, "ms", "<", 1000);
 
     // The same sheet as .xls, and the largest sheet an .xls holds, 65,000 × 6.
     QTemporaryDir profile;
@@ -177,8 +181,11 @@ int main(int argc, char* argv[])
         std::printf("no LibreOffice (soffice): .xls figures left out\n");
         return 0;
     }
-    if (!timeRead("read .xlsx", file, rows, kColumns) || !timeRead("read .xls (goal: within 2 x the .xlsx)", xls, rows, kColumns))
+    const double xlsxMs = timeRead("read .xlsx", file, rows, kColumns);
+    const double xlsMs = xlsxMs < 0 ? -1 : timeRead("read .xls (goal: within 2 x the .xlsx)", xls, rows, kColumns);
+    if (xlsMs < 0)
         return 1;
+    tarn::bench::figure("workbook read, .xls x .xlsx", xlsMs / xlsxMs, "x", "<=", 2);
     constexpr int kTallRows = 65000, kTallColumns = 6;
     tarn::StringGrid tall;
     tall.setColCount(kTallColumns);
@@ -196,7 +203,9 @@ int main(int argc, char* argv[])
     const QString tallXlsx = dir.filePath(u"tall.xlsx"_s);
     tarn::GridToExcelThread(tallXlsx, tall);
     const QString tallXls = toXls(tallXlsx, profile.path());
-    if (tallXls.isEmpty() || !timeRead("read .xls (goal < 1000 ms)", tallXls, kTallRows, kTallColumns))
+    const double tallMs = tallXls.isEmpty() ? -1 : timeRead("read .xls (goal < 1000 ms)", tallXls, kTallRows, kTallColumns);
+    if (tallMs < 0)
         return 1;
+    tarn::bench::figure("workbook read, .xls of 65,000 x 6", tallMs, "ms", "<", 1000);
     return 0;
 }

@@ -3,6 +3,7 @@
 //                            running), from nothing to a ready embedded database (first and later start),
 //                            and the idle memory of the program with its windows up.
 // Goals: window < 1 s, later embedded start < 5 s, idle RSS < 150 MB.
+#include "Figure.h"
 #include "app/Application.h"
 #include "app/Backend.h"
 #include "app/Config.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[])
     server.ensureReady();
     server.ensureSchema(QStringLiteral("tarn"));
     std::printf("embedded database, later start:  %6lld ms  (goal < 5000)\n", t.elapsed());
+    tarn::bench::figure("embedded database, later start", double(t.elapsed()), "ms", "<", 5000);
 
     // 2. the windows, with the server already running (as a second program run would find it)
     // (process start → application object) + (configuration, windows, first showing), leaving out the
@@ -82,10 +84,12 @@ int main(int argc, char* argv[])
     startup.show();
     QApplication::processEvents();
     std::printf("process start to main window:    %6.0f ms  (goal < 1000)\n", appReady + double(t.elapsed()));
+    tarn::bench::figure("process start to main window", appReady + double(t.elapsed()), "ms", "<", 1000);
 
     // 3. idle memory once the version check has run and the connection is open
     QTimer::singleShot(3000, &app, [&] {
         std::printf("idle RSS:                        %6ld MB  (goal < 150)\n", rssKb() / 1024);
+        tarn::bench::figure("idle memory after start", rssKb() / 1024.0, "MB", "<", 150);
         app.quit();
     });
     app.exec();

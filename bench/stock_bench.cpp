@@ -8,7 +8,8 @@
 //   "체크적용" of all 500 rows (locked read, update and change-log row each)    goal < 1 s
 //   the same statements through a plain QSqlQuery client on its own connection, one transaction per row
 //                                                                             goal: worksheet ≤ 1.3 × plain
-#include "app/Session.h"
+#include "Figure.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Schema.h"
 #include "grid/StringGrid.h"
@@ -179,6 +180,7 @@ int main(int argc, char* argv[])
         load.push_back(timeIt([&] { page->IpChulGoMultiBOMOpen(codes, names); }));
     const int rows = page->grid()->rowCount() - 1;
     std::printf("worksheet of %d products, %d rows:      %7.1f ms  (goal < 100)\n", kProducts, rows, median(load));
+    tarn::bench::figure("stock worksheet load, 500 rows", median(load), "ms", "<", 100);
 
     // 2. set entry
     page->setQuantityEdit()->setText(u"2"_s);
@@ -186,6 +188,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < kRuns; ++i)
         sets.push_back(timeIt([&] { page->btnSetQtnClick(); }));
     std::printf("set entry on %d rows:                   %7.1f ms  (goal < 30)\n", rows, median(sets));
+    tarn::bench::figure("stock worksheet set entry", median(sets), "ms", "<", 30);
 
     // 3. "체크적용" of every row, and the same statements through a plain client (one transaction per row with the
     //    locked read, the update and the change-log insert), taken in turns so that a busy machine weighs on both
@@ -248,6 +251,8 @@ int main(int argc, char* argv[])
     std::printf("체크적용 of %d rows:                     %7.1f ms  (goal < 1000)\n", rows, median(apply));
     std::printf("  same statements, plain QSqlQuery:      %7.1f ms  -> ratio %.2f  (goal <= 1.3)\n", median(plainTimes),
                 median(apply) / median(plainTimes));
+    tarn::bench::figure("stock 체크적용, 500 rows", median(apply), "ms", "<", 1000);
+    tarn::bench::figure("stock 체크적용, x plain client", median(apply) / median(plainTimes), "x", "<=", 1.3);
 
     Dialogs::setHandler(nullptr);
     return 0;

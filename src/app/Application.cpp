@@ -2,7 +2,7 @@
 
 #include "app/Backend.h"
 #include "app/Config.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "app/TfDBMasterMain.h"
 #include "app/UserAdmin.h"
 #include "data/DataModule.h"

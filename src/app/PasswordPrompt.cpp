@@ -1,7 +1,7 @@
 #include "app/PasswordPrompt.h"
 
 #include "app/Config.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "platform/Dialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,7 @@
 #include "board/BoardImportPage.h"
 
-#include "app/Delay.h"
+#include "platform/BusyScope.h"
+#include "platform/Delay.h"
 #include "board/BoardStatements.h"
 #include "board/ImportNumbers.h"
 #include "board/ImportStatements.h"
@@ -103,6 +104,34 @@ void bind(Query& q, const QString& param, const QVariant& value)
 }
 
 QString boardLabel(const QString& code, const QString& name) { return u"["_s + code + u"]"_s + name; }
+
+const QString kSheetImportKey = u"board-sheet-import"_s;
+const QString kSkippedEmptyPartNumbers = u"Part Number가 비어 있는 줄 %1개는 건너뛰었습니다."_s;
+
+bool sameTitle(const QString& found, const QString& expected)
+{
+    return found.trimmed().compare(expected.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// `B열 "No.", G열 "Part Number"`: titles with the letters of their columns (index 0 = column A).
+QString titleList(const QList<int>& columns, const QStringList& titles)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
+        const QString letter =
+            c < 26 ? QString(QChar(u'A' + c)) : QString(QChar(u'A' + c / 26 - 1)) + QChar(u'A' + c % 26);
+        out << letter + u"열 \""_s + titles.value(i) + u"\""_s;
+    }
+    return out.join(u", "_s);
+}
+
+QString titleRefusal(const QString& table, const QString& expected, const QString& where, const QString& found)
+{
+    return u"시트의 제목 행이 ["_s + table + u"] 테이블의 양식과 맞지 않아 아무것도 저장하지 않았습니다."_s
+           u"\r\n기대한 제목: "_s + expected + u"\r\n찾은 제목"_s +
+           (where.isEmpty() ? QString() : u" ("_s + where + u")"_s) + u": "_s + found;
+}
 
 // Switches the page's controls off while an import runs: "중지" stays, and nothing can close the workbook or start
 // a second import under the running one.
@@ -284,12 +313,112 @@ DataModule* BoardImportPage::startSheetImport()
     return dm;
 }
 
+QString BoardImportPage::rowLocation(int record) const
+{
+    return record < 0 ? u"["_s + m_xl->sheetName() + u"] 1행"_s : m_xl->location(record, 1);
+}
+
+// The chip master layout, columns B to Z: the title row is the sheet's first row or the first row with "Part
+// Number" in column G before the first chip row. A sheet of another layout (a BOM sheet) would write its columns
+// into the wrong chip columns.
+QString BoardImportPage::chipTitleRefusal() const
+{
+    const SheetReader& xl = *m_xl;
+    const QStringList& wanted = board::chipExcelTitles();
+    const auto titleAt = [&](int record, int column) {
+        if (record >= 0)
+            return xl.cell(record, column).toText();
+        return column < xl.fieldCount() ? xl.fieldNames().at(column) : QString();
+    };
+    int titleRow = -2;
+    if (sameTitle(titleAt(-1, 6), u"Part Number"_s)) {
+        titleRow = -1;
+    } else {
+        for (int r = 0; r < xl.recordCount(); ++r) {
+            const QString f7 = xl.cell(r, 6).toText();
+            if (sameTitle(f7, u"Part Number"_s)) {
+                titleRow = r;
+                break;
+            }
+            const QString f2 = xl.cell(r, 1).toText();
+            qint64 number = -1;
+            if (!f2.isEmpty() && !f7.isEmpty() && ImportNumbers::readWhole(f2, number) && number >= 0)
+                break; // chips before any title row
+        }
+    }
+    QList<int> all;
+    QStringList allTitles;
+    for (int k = 0; k < 25; ++k) {
+        all << k + 1;
+        allTitles << wanted.at(k);
+    }
+    if (titleRow == -2)
+        return titleRefusal(kTablePBAChip, titleList(all, allTitles), QString(),
+                            u"없음 (G열이 \"Part Number\"인 제목 행이 칩 행보다 앞에 없습니다)"_s);
+    QList<int> columns;
+    QStringList expected, found;
+    for (int k = 0; k < 25; ++k) {
+        const QString title = titleAt(titleRow, k + 1);
+        if (!sameTitle(title, wanted.at(k))) {
+            columns << k + 1;
+            expected << wanted.at(k);
+            found << title;
+        }
+    }
+    if (columns.isEmpty())
+        return {};
+    return titleRefusal(kTablePBAChip, titleList(columns, expected), rowLocation(titleRow), titleList(columns, found));
+}
+
+// Every board block of the sheet before anything is written: a name, and after the block row a title row with
+// the columns the lines are read from. Blocks after a code the import stops at are not its business.
+QString BoardImportPage::bomSheetRefusal() const
+{
+    const SheetReader& xl = *m_xl;
+    static const QList<int> columns{1, 6, 8, 9};
+    static const QStringList wanted{u"No."_s, u"Part Number"_s, u"Reference"_s, u"Q'TY"_s};
+    for (int r = 0; r < xl.recordCount(); ++r) {
+        const QString f2 = xl.cell(r, 1).toText();
+        if (!f2.contains(u"QA"_s) || !xl.cell(r, 6).toText().isEmpty())
+            continue;
+        if (f2.size() < 6)
+            return {};
+        if (xl.cell(r, 5).toText().isEmpty())
+            return kNoBoardName + u"\r\n"_s + xl.location(r, 5) + u" (보드 코드 \""_s + f2 + u"\")"_s +
+                   u"\r\n아무것도 저장하지 않았습니다."_s;
+        QList<int> bad;
+        QStringList expected, found;
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            const QString title = r + 1 < xl.recordCount() ? xl.cell(r + 1, columns[k]).toText() : QString();
+            if (!sameTitle(title, wanted[k])) {
+                bad << columns[k];
+                expected << wanted[k];
+                found << title;
+            }
+        }
+        if (!bad.isEmpty())
+            return titleRefusal(kTablePBABOM, titleList(bad, expected),
+                                (r + 1 < xl.recordCount() ? xl.location(r + 1, 1) : rowLocation(r)) + u", 보드 "_s +
+                                    boardLabel(f2, xl.cell(r, 5).toText()),
+                                titleList(bad, found));
+    }
+    return {};
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Chip master from the sheet
 
 void BoardImportPage::ExcelPBAMasterToPBAChip()
 {
-    BusyControls busy(sheetImportControls());
+    if (const QString refusal = chipTitleRefusal(); !refusal.isEmpty()) {
+        Dialogs::message(m_window, refusal);
+        return;
+    }
+    BusyControls controls(sheetImportControls());
+    TfPBA* window = m_window;
+    std::optional<BusyScope> busy(std::in_place, m_window, u"칩 마스터 시트 입력 (PBAChip)"_s, kSheetImportKey,
+                                  BusyScope::Input::Exclusive, m_window->ui()->btnStop,
+                                  [window] { window->Stop_flg = true; });
     DataModule* dm = startSheetImport();
     SheetReader& xl = *m_xl;
     Query& q = *m_window->fdqUpdate;
@@ -301,7 +430,7 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
     QString codeWhere;
     try {
         while (!xl.eof()) {
-            delay(1);
+            keepResponsive();
             if (m_window->Stop_flg) {
                 stopped = true;
                 break;
@@ -349,6 +478,7 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
         failure = failureText(codeWhere, code, e.message(),
                               u"이 부품은 저장하지 않았습니다. 앞의 %1건은 저장되었습니다."_s.arg(written));
     }
+    busy.reset();
     q.close();
     disconnectWorkbook();
     if (!failure.isEmpty())
@@ -364,7 +494,15 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
 
 void BoardImportPage::ExcelBOMToPBABOM()
 {
-    BusyControls busy(sheetImportControls());
+    if (const QString refusal = bomSheetRefusal(); !refusal.isEmpty()) {
+        Dialogs::message(m_window, refusal);
+        return;
+    }
+    BusyControls controls(sheetImportControls());
+    TfPBA* window = m_window;
+    std::optional<BusyScope> busy(std::in_place, m_window, u"보드 BOM 시트 입력 (PBABOM)"_s, kSheetImportKey,
+                                  BusyScope::Input::Exclusive, m_window->ui()->btnStop,
+                                  [window] { window->Stop_flg = true; });
     DataModule* dm = startSheetImport();
     SheetReader& xl = *m_xl;
     Query& q = *m_window->fdqUpdate;
@@ -398,7 +536,7 @@ void BoardImportPage::ExcelBOMToPBABOM()
 
     try {
         while (!xl.eof()) {
-            delay(1);
+            keepResponsive();
             if (m_window->Stop_flg) {
                 stopped = true;
                 break;
@@ -472,16 +610,24 @@ void BoardImportPage::ExcelBOMToPBABOM()
     }
     const bool boardLeftAsItWas = board.has_value();
     board.reset(); // a stop rolls back the board being replaced
+    busy.reset();
     q.close();
     disconnectWorkbook();
-    m_window->BOMListOpen(QString(), board::kOrderByCode);
+    // A failing list refresh is told after what happened to the boards, never instead of it.
+    QString refreshFailure;
+    try {
+        m_window->BOMListOpen(QString(), board::kOrderByCode);
+    } catch (const Error& e) {
+        refreshFailure = u"\r\n보드 목록을 다시 읽지 못했습니다: "_s + e.message();
+    }
     if (!failure.isEmpty())
-        throw Error(failure);
+        throw Error(failure + refreshFailure);
+
     if (!rejected.isEmpty()) {
-        Dialogs::message(m_window, rejected);
+        Dialogs::message(m_window, rejected + refreshFailure);
         return;
     }
-    QString notes = numbers.note();
+    QString notes = numbers.note() + refreshFailure;
     if (skipped > 0)
         notes += u"\r\n보드 코드 행보다 앞에 있는 BOM 행 %1개는 건너뛰었습니다."_s.arg(skipped);
     if (stopped) {
@@ -523,7 +669,9 @@ void BoardImportPage::PBAChipInputUpdate()
             first = k;
             break;
         }
-    if (partNumber < 0 || titles.size() < 3) {
+    // A copy that starts left of column B has an empty first title: its fields would all land one place off.
+    const bool emptyFirstTitle = DeletFirstEndBlack(pasteField(titles, 0)).isEmpty();
+    if (partNumber < 0 || titles.size() < 3 || emptyFirstTitle) {
         Dialogs::message(m_window, kNoChipTitles);
         return;
     }
@@ -550,11 +698,17 @@ void BoardImportPage::PBAChipInputUpdate()
     const QString insert = board::pasteChipInsert(columns, params);
 
     int written = 0;
+    int noPartNumber = 0;
     for (int i = 3; i < lineCount; ++i) {
         const QStringList& line = lines[size_t(i)];
         if (DeletFirstEndBlack(pasteField(line, 1)).isEmpty())
             break;
         const QString code = DeletFirstEndBlack(pasteField(line, partNumber));
+        if (code.isEmpty()) {
+            // The chip's key: such lines would all write one chip without a part number.
+            ++noPartNumber;
+            continue;
+        }
         try {
             Transaction tx(dm);
             q.close();
@@ -589,8 +743,10 @@ void BoardImportPage::PBAChipInputUpdate()
         showProgress(u->advProgressBar, i, true);
     }
     q.close();
-    if (numbers.zeroCount() > 0)
-        Dialogs::message(m_window, kDone + numbers.note());
+    if (numbers.zeroCount() > 0 || noPartNumber > 0)
+        Dialogs::message(m_window, kDone + numbers.note() +
+                                       (noPartNumber > 0 ? u"\r\n"_s + kSkippedEmptyPartNumbers.arg(noPartNumber)
+                                                         : QString()));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -657,6 +813,7 @@ void BoardImportPage::EachBOMInput()
 
     QString rowWhere = boardLabel(code, name);
     QString rowValue = code;
+    int noPartNumber = 0;
     try {
         Transaction tx(dm);
         exec(board::kPasteBomDelete, {{u"N1"_s, name}});
@@ -677,6 +834,10 @@ void BoardImportPage::EachBOMInput()
             if (DeletFirstEndBlack(pasteField(line, 1)).isEmpty())
                 break;
             const QString partNumber = DeletFirstEndBlack(pasteField(line, part));
+            if (partNumber.isEmpty()) {
+                ++noPartNumber;
+                continue;
+            }
             rowWhere = u"%1번째 행 Part Number"_s.arg(i + 1);
             rowValue = partNumber;
             const QString qty = DeletFirstEndBlack(pasteField(line, quantity));
@@ -697,8 +858,10 @@ void BoardImportPage::EachBOMInput()
                                 boardLabel(code, name) + u"의 BOM은 이전 상태로 두었습니다."_s));
     }
     q.close();
-    if (numbers.zeroCount() > 0)
-        Dialogs::message(m_window, kDone + numbers.note());
+    if (numbers.zeroCount() > 0 || noPartNumber > 0)
+        Dialogs::message(m_window, kDone + numbers.note() +
+                                       (noPartNumber > 0 ? u"\r\n"_s + kSkippedEmptyPartNumbers.arg(noPartNumber)
+                                                         : QString()));
 }
 
 void BoardImportPage::Button7Click()

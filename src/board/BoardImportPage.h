@@ -52,6 +52,11 @@ public:
 
 private:
     void disconnectWorkbook();
+    // Why the shown sheet does not fit the chosen table (expected and found titles), or "" when it fits.
+    QString chipTitleRefusal() const;
+    QString bomSheetRefusal() const;
+    // "<file> [<sheet>] B5" of a record; -1 the sheet's first row.
+    QString rowLocation(int record) const;
     // Text of field `index` (column index + 1) of the current sheet record; empty beyond the sheet's columns.
     QString sheetText(int index) const;
     QString where(int index) const;

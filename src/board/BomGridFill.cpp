@@ -81,18 +81,46 @@ int appendBomTotalsRow(StringGrid& grid, const BomTotals& totals)
     return row;
 }
 
-void fillSearchGrid(StringGrid& grid, const Query& query)
+namespace {
+
+using RowTaker = std::function<void(int row, const std::vector<QVariant>& values)>;
+
+void fillSearchRows(StringGrid& grid, const QStringList& names, int records,
+                    const std::function<void(const RowTaker&)>& eachRow)
 {
     grid.clear();
     grid.setColCount(17);
-    grid.setRowCount(query.recordCount() + 1);
-    const int fields = std::min(query.fieldCount(), grid.colCount());
+    grid.setRowCount(records + 1);
+    const int fields = std::min(int(names.size()), grid.colCount());
     for (int c = 0; c < fields; ++c)
-        grid.setCells(c, 0, query.fieldNames().at(c));
-    for (int r = 0; r < query.recordCount(); ++r)
+        grid.setCells(c, 0, names.at(c));
+    eachRow([&](int r, const std::vector<QVariant>& values) {
+        if (r >= records)
+            return;
         for (int c = 0; c < fields; ++c)
-            grid.setCells(c, r + 1, FieldValue(query.value(r, c)).asString());
-    SearchGridWidth(grid, query.recordCount() + 1);
+            grid.setCells(c, r + 1, FieldValue(values[size_t(c)]).asString());
+    });
+    SearchGridWidth(grid, records + 1);
+}
+
+} // namespace
+
+void fillSearchGrid(StringGrid& grid, const Query& query)
+{
+    fillSearchRows(grid, query.fieldNames(), query.recordCount(), [&](const RowTaker& take) {
+        std::vector<QVariant> row(static_cast<size_t>(query.fieldCount()));
+        for (int r = 0; r < query.recordCount(); ++r) {
+            for (int c = 0; c < query.fieldCount(); ++c)
+                row[size_t(c)] = query.value(r, c);
+            take(r, row);
+        }
+    });
+}
+
+void streamSearchGrid(StringGrid& grid, Query& query)
+{
+    const QStringList names = query.fieldNames();
+    fillSearchRows(grid, names, query.recordCount(), [&](const RowTaker& take) { query.readAll(take); });
 }
 
 void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow)

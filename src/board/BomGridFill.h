@@ -53,6 +53,9 @@ int appendBomTotalsRow(StringGrid& grid, const BomTotals& totals);
 // The search panel's grid after a chip search: row 0 the field names, one row per record, then numbered as a
 // search grid (17 columns, row numbers with unchecked boxes in column 0).
 void fillSearchGrid(StringGrid& grid, const Query& query);
+// The same for the panel's search: the rows not read yet go straight from the result into the grid, without a
+// copy of every value in the query (which is closed afterwards).
+void streamSearchGrid(StringGrid& grid, Query& query);
 
 // Copies the fields of one search row into a BOM row (no quantity, reference or remark).
 void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow);

@@ -47,8 +47,9 @@ struct SearchPanelVariant
     QString quantityHint;         // hint of the quantity box
     // Puts the window's search statement for `text` into the (closed, cleared) query, parameters bound.
     std::function<void(Query& query, const QString& text)> prepareSearch;
-    // Fills the grid from the opened query.
-    std::function<void(StringGrid& grid, const Query& query)> fillGrid;
+    // Fills the grid from the opened query, which reads on demand: the rows may go straight from the result into
+    // the grid (the query is closed then).
+    std::function<void(StringGrid& grid, Query& query)> fillGrid;
     // Copies one search row into a BOM row that has just been appended.
     std::function<void(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow)> copyToBom;
 };

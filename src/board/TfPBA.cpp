@@ -13,7 +13,7 @@
 #include "grid/GridConventions.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Formats.h"
@@ -265,7 +265,7 @@ void TfPBA::setupSearchPanel()
             for (const QString& p : {u"P1"_s, u"P2"_s, u"P3"_s})
                 q.paramByName(p).setText(like(text));
     };
-    chips.fillGrid = board::fillSearchGrid;
+    chips.fillGrid = board::streamSearchGrid;
     chips.copyToBom = board::SearchInputBOM;
     m_search = new ItemSearchPanel(this,
                                    {.panel = u->pnlSearch,

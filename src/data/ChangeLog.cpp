@@ -1,6 +1,6 @@
 #include "data/ChangeLog.h"
 
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/HistoryIndex.h"
 #include "data/Query.h"

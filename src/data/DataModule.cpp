@@ -1,6 +1,6 @@
 #include "data/DataModule.h"
 
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/Query.h"
 #include "platform/Error.h"
 
@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <atomic>
+#include <limits>
 
 #include <mysql.h>
 #ifdef Q_OS_UNIX
@@ -77,10 +78,64 @@ DataModule::DataModule(DatabaseSettings settings, QObject* parent)
     g_instance = this;
 }
 
+// Rows of a result still in the driver's hands (the client library stored them when the statement ran), turned
+// into values only when read. Forward only: each row is converted once.
+class DataModule::StoredRows : public Query::RowSource
+{
+public:
+    StoredRows(DataModule* dm, std::unique_ptr<QSqlQuery> q) : m_dm(dm), m_q(std::move(q))
+    {
+        m_fields = m_q->record().count();
+        m_dm->m_cursors.push_back(this);
+    }
+    ~StoredRows() override
+    {
+        if (m_dm)
+            std::erase(m_dm->m_cursors, this);
+    }
+    int size() const { return m_q ? m_q->size() : 0; }
+    // The connection is going: the rows not read are lost with it.
+    void detach()
+    {
+        m_q.reset();
+        m_dm = nullptr;
+    }
+    int fetch(std::vector<std::vector<QVariant>>& into, int max) override
+    {
+        return pass([&](const std::vector<QVariant>& row) { into.push_back(row); }, max);
+    }
+    int pass(const std::function<void(const std::vector<QVariant>&)>& take, int max) override
+    {
+        int n = 0;
+        std::vector<QVariant> row(static_cast<size_t>(m_fields));
+        while (m_q && n < max && m_q->next()) {
+            for (int i = 0; i < m_fields; ++i)
+                row[size_t(i)] = normalise(m_q->value(i));
+            take(row);
+            ++n;
+        }
+        if (m_q && n < max) {
+            const QSqlError e = m_q->lastError();
+            m_q.reset();   // frees the result
+            if (e.isValid() && e.type() != QSqlError::NoError)
+                throw Error(e.text(), e.nativeErrorCode().toInt());
+        }
+        return n;
+    }
+
+private:
+    DataModule* m_dm;
+    std::unique_ptr<QSqlQuery> m_q;
+    int m_fields = 0;
+};
+
 DataModule::~DataModule()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    for (StoredRows* c : std::vector<StoredRows*>(m_cursors))
+        c->detach();
+    m_cursors.clear();
     m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -144,6 +199,9 @@ void DataModule::closeConnection()
 {
     if (m_txDepth > 0)
         m_txRollbackOnly = true;
+    for (StoredRows* c : std::vector<StoredRows*>(m_cursors))
+        c->detach();
+    m_cursors.clear();
     m_prepared.clear();
     QSqlDatabase db = FDCon();
     if (!db.isOpen())
@@ -249,6 +307,53 @@ DataModule::Result DataModule::run(const QString& statement, const std::vector<Q
         }
     }
     q->finish(); // frees the server's result, keeps the prepared statement
+    return r;
+}
+
+DataModule::OpenResult DataModule::openCursor(const QString& statement, const std::vector<QVariant>& values)
+{
+    ensureOpen();
+    // A query of its own, never one of the prepared cache: the result outlives this call while other statements
+    // run on the connection.
+    auto q = std::make_unique<QSqlQuery>(FDCon());
+    q->setForwardOnly(true);
+    bool ok;
+    if (values.empty()) {
+        ok = q->exec(statement);
+    } else {
+        ok = q->prepare(statement);
+        if (ok) {
+            for (int i = 0; i < int(values.size()); ++i)
+                q->bindValue(i, bindable(values[size_t(i)]));
+            ok = q->exec();
+        }
+    }
+    if (!ok) {
+        const QSqlError e = q->lastError();
+        q.reset();
+        throwFailure(e);
+    }
+    OpenResult r;
+    r.head.isSelect = q->isSelect();
+    r.head.rowsAffected = q->numRowsAffected();
+    r.head.lastInsertId = q->lastInsertId();
+    if (r.head.isSelect) {
+        const QSqlRecord rec = q->record();
+        for (int i = 0; i < rec.count(); ++i) {
+            r.head.fieldNames << rec.fieldName(i);
+            r.head.fieldTypes.push_back(rec.field(i).metaType());
+        }
+        auto rows = std::make_unique<StoredRows>(this, std::move(q));
+        const int size = rows->size();
+        if (size >= 0) {
+            r.total = size;
+            r.rows = std::move(rows);
+        } else {
+            // a driver that cannot count its result: read it whole, as run() does
+            rows->fetch(r.head.rows, std::numeric_limits<int>::max());
+            r.total = int(r.head.rows.size());
+        }
+    }
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include "data/Query.h"
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -15,8 +16,6 @@ class QSqlError;
 class QTimer;
 
 namespace tarn {
-
-class Query;
 
 // Where the one connection goes. Host/port for a shared server; socket for a local one.
 struct DatabaseSettings
@@ -74,6 +73,16 @@ public:
     };
     // Runs one statement with `?` placeholders and values for them, reading a result whole. Throws Error.
     Result run(const QString& statement, const std::vector<QVariant>& values);
+    // The same, but a result's rows stay in the driver's result (the client library holds it; the connection is
+    // free for other statements at once) and are converted as `rows` is read. `total` is the row count the server
+    // reported. A lost connection ends the rows early.
+    struct OpenResult
+    {
+        Result head;   // everything but the rows
+        int total = 0;
+        std::unique_ptr<Query::RowSource> rows;
+    };
+    OpenResult openCursor(const QString& statement, const std::vector<QVariant>& values);
 
     // Whether a server error number means the link is gone (the connection is closed then).
     static bool isLostConnection(int nativeCode);
@@ -101,6 +110,9 @@ private:
     std::function<void(DatabaseSettings&)> m_beforeConnect;
     // prepared statements by their text, for as long as the connection lasts
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    // results read on demand, let go of before the connection closes
+    class StoredRows;
+    std::vector<StoredRows*> m_cursors;
 };
 
 // One transaction on the data module's connection, rolled back unless commit() is reached: an exception (a

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarn {
@@ -63,7 +66,9 @@ private:
 };
 
 // A statement object in the original's terms: close, clear, add text, bind by name, open or execute, then read
-// the record count and fields. Results are read whole when opened, so the record count is the total at once.
+// the record count and fields. The record count is the total the statement yields, known when it opens.
+// Results are read whole when opened, unless the query reads on demand (below): then its rows are converted as
+// they are read and the rest waits in the result, which close() releases.
 // Parameters are listed in order of first occurrence; running with an unbound parameter is an error.
 class Query : public QObject
 {
@@ -94,6 +99,41 @@ public:
     void setUpdateTarget(UpdateTarget target) { m_target = std::move(target); }
     const UpdateTarget& updateTarget() const { return m_target; }
 
+    // --- reading on demand ----------------------------------------------------------------------------------
+    // A query shown in a data grid keeps the server's result and converts rows only as they are read (field
+    // access, navigation, the grid's scrolling) instead of copying every value at open. Reading is transparent:
+    // value(), next() and the rest fetch what they need. Takes effect at the next open.
+    void setFetchOnDemand(bool on) { m_onDemand = on; }
+    bool fetchOnDemand() const { return m_onDemand; }
+    // A long result read page by page in the order of an index, on the shared connection, so the first rows come
+    // at once and no result stays open on the server between pages. The statement's text must end with
+    // `orderBy` (" ORDER BY logDatetime DESC"), after a WHERE condition; `columns` are the table columns of the
+    // index's order, the last one unique (the order completed by it), and `fields` the result fields holding
+    // them. Each page is the text with "AND (past the last row read)" and the completed order, LIMIT pageRows;
+    // the record count is counted by the server first. Belongs to the statement text, like the update target.
+    struct Paging
+    {
+        QString orderBy;
+        QStringList columns;
+        QStringList fields;
+        bool descending = true;
+        int pageRows = 1000;
+    };
+    void setPaging(Paging paging) { m_paging = std::move(paging); }
+    // Rows converted so far, and whether the result holds more.
+    int fetchedCount() const { return int(m_rows.size()); }
+    bool canFetchMore() const { return m_source != nullptr; }
+    // Converts up to `rows` more rows; returns how many were added.
+    int fetchMore(int rows);
+    // Converts every row left. `progress(fetched, total)` is called between batches; returning false stops
+    // (the rest stays unread) and fetchAll returns false.
+    bool fetchAll(const std::function<bool(int fetched, int total)>& progress = {});
+    // Hands every row, in order, to `take`: the rows converted before from memory, the rest straight from the
+    // result without keeping them. The query is closed afterwards when rows were passed on unkept.
+    void readAll(const std::function<void(int row, const std::vector<QVariant>& values)>& take);
+    // Puts the rows in a new order (all of them must be fetched): row p becomes the row that was order[p].
+    void reorderRows(const std::vector<int>& order);
+
     // --- parameters -----------------------------------------------------------------------------------------
     int paramCount() const { return int(m_params.size()); }
     Param& param(int index) { return m_params.at(size_t(index)); }
@@ -111,7 +151,7 @@ public:
 
     // --- result ---------------------------------------------------------------------------------------------
     bool isActive() const { return m_active; }
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const { return m_total; }
     int fieldCount() const { return int(m_fieldNames.size()); }
     const QStringList& fieldNames() const { return m_fieldNames; }
     int fieldIndex(const QString& name) const; // -1 when absent (case-insensitive)
@@ -131,7 +171,11 @@ public:
     FieldValue field(int index) const;
 
     // Direct access for models and tests.
-    const QVariant& value(int row, int column) const { return m_rows[size_t(row)][size_t(column)]; }
+    const QVariant& value(int row, int column) const
+    {
+        ensureFetched(row);
+        return m_rows[size_t(row)][size_t(column)];
+    }
     void setValue(int row, int column, const QVariant& value);
     int appendRow();  // an empty row at the end; returns its index
     void removeRow(int row);
@@ -151,10 +195,29 @@ signals:
     void opened();
     void closed();
     void rowsChanged();
+    // More rows of the result were converted (whoever asked for them).
+    void fetched();
+
+public:
+    // Where the rows not converted yet wait: the driver's result, or the pages still to read.
+    class RowSource
+    {
+    public:
+        virtual ~RowSource() = default;
+        // Appends up to `max` rows; returns how many, fewer than `max` only at the end. Throws Error.
+        virtual int fetch(std::vector<std::vector<QVariant>>& into, int max) = 0;
+        // Passes up to `max` rows to `take` without keeping them; returns how many.
+        virtual int pass(const std::function<void(const std::vector<QVariant>&)>& take, int max);
+    };
 
 private:
     void reparse();
     void run(bool expectRows);
+    void openPaged();
+    // Converts rows until `row` is held; an error when the result ends (or was lost) before it.
+    void ensureFetched(int row) const;
+    // One batch from the source; 0 at the end, when the source is released.
+    int pull(int rows) const;
 
     DataModule* m_module;
     QStringList m_lines;
@@ -163,7 +226,11 @@ private:
     Parsed m_parsed;
     QStringList m_fieldNames;
     std::vector<QMetaType> m_fieldTypes;
-    std::vector<std::vector<QVariant>> m_rows;
+    mutable std::vector<std::vector<QVariant>> m_rows;
+    mutable std::unique_ptr<RowSource> m_source;   // the rows not converted yet
+    mutable int m_total = 0;
+    bool m_onDemand = false;
+    std::optional<Paging> m_paging;
     bool m_active = false;
     int m_cursor = -1;
     bool m_eof = true;

@@ -2,8 +2,11 @@
 
 #include "data/Query.h"
 #include "platform/Error.h"
+#include "platform/SortOrder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 
 namespace tarn {
 
@@ -40,8 +43,11 @@ bool isTemporal(QMetaType t)
 
 QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent), m_query(query)
 {
+    m_query->setFetchOnDemand(true);
     connect(m_query, &Query::opened, this, &QueryModel::reset);
     connect(m_query, &Query::closed, this, &QueryModel::reset);
+    // rows read by window code (a last record, a record number) appear in the grid too
+    connect(m_query, &Query::fetched, this, &QueryModel::syncRows);
 }
 
 void QueryModel::setUpdateTable(const QString& table, const QStringList& keyFields)
@@ -94,12 +100,101 @@ void QueryModel::reset()
 {
     beginResetModel();
     m_newRow = -1;
+    m_rowCount = m_query->isActive() ? m_query->fetchedCount() : 0;
     endResetModel();
+}
+
+void QueryModel::syncRows()
+{
+    const int n = m_query->isActive() ? m_query->fetchedCount() : 0;
+    if (n > m_rowCount) {
+        beginInsertRows({}, m_rowCount, n - 1);
+        m_rowCount = n;
+        endInsertRows();
+    } else if (n < m_rowCount) {
+        reset();
+    }
 }
 
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_query->isActive() ? 0 : m_query->recordCount();
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+bool QueryModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_query->isActive()
+           && (m_query->fetchedCount() > m_rowCount || m_query->canFetchMore());
+}
+
+void QueryModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !m_query->isActive())
+        return;
+    // Called by the view while it lays out: nothing may be thrown into it.
+    try {
+        if (m_query->fetchedCount() == m_rowCount)
+            m_query->fetchMore(1000);
+    } catch (const Error& e) {
+        syncRows();
+        emit readFailed(e.message());
+        return;
+    }
+    syncRows();
+}
+
+bool QueryModel::fetchAll()
+{
+    if (!m_query->isActive())
+        return true;
+    bool ok = true;
+    if (m_query->canFetchMore()) {
+        QElapsedTimer shown;
+        shown.start();
+        try {
+            m_query->fetchAll([&](int done, int total) {
+                // the bar moves at most every 50 ms; its repaint costs more than the rows
+                if (shown.elapsed() >= 50) {
+                    shown.restart();
+                    emit fetchProgress(done, total);
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                }
+                return true;
+            });
+        } catch (const Error& e) {
+            ok = false;
+            emit readFailed(e.message());
+        }
+        emit fetchProgress(m_query->fetchedCount(), m_query->fetchedCount());
+    }
+    syncRows();
+    return ok;
+}
+
+void QueryModel::sort(int column, Qt::SortOrder order)
+{
+    if (!m_query->isActive() || column < 0 || column >= columnCount() || !fetchAll())
+        return;
+    const int n = m_query->recordCount();
+    std::vector<QString> texts(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        texts[size_t(r)] = FieldValue(m_query->value(r, column)).asString();
+    const std::vector<int> sorted = sortOrder(texts, order == Qt::AscendingOrder);
+    std::vector<int> newPlace(static_cast<size_t>(n));
+    for (int p = 0; p < n; ++p)
+        newPlace[size_t(sorted[size_t(p)])] = p;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_query->reorderRows(sorted);
+    if (m_newRow >= 0)
+        m_newRow = newPlace[size_t(m_newRow)];
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before)
+        after << index(newPlace[size_t(i.row())], i.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int QueryModel::columnCount(const QModelIndex& parent) const
@@ -256,10 +351,13 @@ int QueryModel::appendRow()
         throw Error(QStringLiteral("열려 있는 조회 결과가 없습니다."));
     if (m_newRow >= 0)
         return m_newRow;
+    if (!fetchAll())   // a new row goes after every row of the result
+        throw Error(QStringLiteral("조회 결과를 끝까지 읽지 못해 행을 추가할 수 없습니다."));
     const int row = rowCount();
     beginInsertRows({}, row, row);
     m_query->appendRow();
     m_newRow = row;
+    m_rowCount = row + 1;
     endInsertRows();
     return row;
 }
@@ -316,6 +414,7 @@ void QueryModel::cancel(int row)
     beginRemoveRows({}, row, row);
     m_query->removeRow(row);
     m_newRow = -1;
+    --m_rowCount;
     endRemoveRows();
 }
 
@@ -338,6 +437,7 @@ void QueryModel::deleteRow(int row)
     m_query->removeRow(row);
     if (m_newRow > row)
         --m_newRow;
+    --m_rowCount;
     endRemoveRows();
 }
 

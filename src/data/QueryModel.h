@@ -13,6 +13,10 @@ class Query;
 // statement carries (Query::setUpdateTarget); with neither, its cells cannot be edited.
 // Rows are identified by the key fields when given, otherwise by all their original values.
 //
+// The query reads on demand: the model shows the rows read so far and reads more as the view scrolls to them
+// (canFetchMore / fetchMore), while the query's record count stays the statement's total. Sorting and appending
+// read the rest first, reporting fetchProgress.
+//
 // An edit is either stored (posting: written, then statementExecuted for the change log) or refused: the
 // cell keeps its old value and editRefused carries the reason in Korean. Nothing is thrown into the view.
 class QueryModel : public QAbstractTableModel
@@ -39,6 +43,13 @@ public:
     void setTitles(const QStringList& titles);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // Reads every row left (pumping paint events between batches); false when reading failed.
+    bool fetchAll();
+    // Sorts the rows by a column's texts as the grids' header click does (stable, numbers as numbers), after
+    // reading every row.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -64,9 +75,15 @@ signals:
     void statementExecuted(tarn::Query& statement);
     // An edit was not stored; the cell shows its old value again.
     void editRefused(const QString& message);
+    // Reading more rows failed; the rows read so far stay.
+    void readFailed(const QString& message);
+    // Rows read of the total, while a long read runs; done == total at its end.
+    void fetchProgress(int done, int total);
 
 private:
     void reset();
+    // Shows the rows the query has read beyond those the view knows.
+    void syncRows();
     void addRowCondition(Query& q, int row) const;
     QVariant fromEditor(int column, const QVariant& value) const;
     bool storeEdit(const QModelIndex& index, const QVariant& value);
@@ -80,6 +97,7 @@ private:
     QStringList m_origins;
     QStringList m_titles;
     int m_newRow = -1;
+    int m_rowCount = 0;   // rows the view knows
 };
 
 } // namespace tarn

@@ -1,7 +1,8 @@
 #include "erp/ErpDownload.h"
 
-#include "app/Delay.h"
-#include "app/Session.h"
+#include "platform/BusyScope.h"
+#include "platform/Delay.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "erp/ErpData.h"
@@ -10,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/Guard.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QPointer>
@@ -32,16 +34,9 @@ const QString kSelectCode = u"Select PROD_CD From ECOUNTItem where PROD_CD = :P1
 
 // The values of the item being written; refilled for every item and left holding the last one.
 QStringList g_values;
-bool g_running = false;
-
-// Marks a download as running for as long as it pumps events.
-struct Running
-{
-    Running() { g_running = true; }
-    ~Running() { g_running = false; }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-};
+// Both downloads share one key: only one of them runs at a time. They hold no transaction while they pump, so
+// the other windows stay usable meanwhile.
+const QString kDownloadKey = u"erp-download"_s;
 
 bool loggedIn() { return session::DBLOGIN_OK && session::ECOUNTLOGIN_OK; }
 
@@ -113,7 +108,7 @@ void startBar(QProgressBar* bar, qsizetype n)
 
 } // namespace
 
-bool erpDownloadRunning() { return g_running; }
+bool erpDownloadRunning() { return BusyScope::running(kDownloadKey); }
 
 void EcountToDBInputUpdate(const QString& code, const QStringList& values)
 {
@@ -179,7 +174,7 @@ void endRefusedSession(const QByteArray& response)
     throw Error(message);
 }
 
-// The record loop both downloads share: one pause per record so "중지" is seen, the stop check, the record's
+// The record loop both downloads share: events handled every few milliseconds so "중지" is seen, the stop check, the record's
 // write, the progress bar.
 template <class WriteRecord>
 void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB, WriteRecord&& write)
@@ -191,7 +186,7 @@ void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbIt
     const QPointer<QProgressBar> bar(pgbItemInsertDB);
     startBar(bar, n);
     for (qsizetype k = 0; k < n; ++k) {
-        delay(1);
+        keepResponsive();
         if (session::Stop_flg) {
             Dialogs::message(owner, kStopped);
             return;
@@ -221,7 +216,7 @@ void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* 
 
 void btnItemInsertDBClick(QWidget* window, ErpSession& erp, QComboBox* cbbProType, QProgressBar* pgbItemInsertDB)
 {
-    if (g_running)
+    if (erpDownloadRunning())
         return;
     session::Stop_flg = false;
     if (!Dialogs::question(window, kItemConfirm, DialogIcon::Question))
@@ -233,7 +228,9 @@ void btnItemInsertDBClick(QWidget* window, ErpSession& erp, QComboBox* cbbProTyp
     const std::optional<QString> type = erpItemTypeCode(cbbProType ? cbbProType->currentText() : QString());
     if (!type)
         return;
-    Running running;
+    BusyScope busy(window, u"이카운트 품목 다운로드"_s, kDownloadKey, BusyScope::Input::Shared,
+                   window ? window->findChild<QAbstractButton*>(u"btnStop"_s) : nullptr,
+                   [] { session::Stop_flg = true; });
     QByteArray response;
     {
         // Only the request shows the hourglass: the item loop runs with the normal cursor.
@@ -246,7 +243,7 @@ void btnItemInsertDBClick(QWidget* window, ErpSession& erp, QComboBox* cbbProTyp
 
 void Button4Click(QWidget* window, ErpStockRequest& stock, QProgressBar* pgbItemInsertDB)
 {
-    if (g_running)
+    if (erpDownloadRunning())
         return;
     session::Stop_flg = false;
     if (!Dialogs::question(window, kStockConfirm, DialogIcon::Question))
@@ -255,7 +252,9 @@ void Button4Click(QWidget* window, ErpStockRequest& stock, QProgressBar* pgbItem
         Dialogs::message(window, kNotLoggedIn);
         return;
     }
-    Running running;
+    BusyScope busy(window, u"이카운트 재고 다운로드"_s, kDownloadKey, BusyScope::Input::Shared,
+                   window ? window->findChild<QAbstractButton*>(u"btnStop"_s) : nullptr,
+                   [] { session::Stop_flg = true; });
     QByteArray response;
     {
         WaitCursor wait;

@@ -2,6 +2,7 @@
 
 #include "grid/StringGrid.h"
 #include "platform/Formats.h"
+#include "platform/SortOrder.h"
 
 #include <QAbstractButton>
 #include <QIcon>
@@ -170,30 +171,6 @@ void useBoardIssueLook(StringGrid& grid)
 
 // --- sorting ---------------------------------------------------------------------------------------------
 
-namespace {
-
-std::u16string_view units(const QString& s)
-{
-    return {reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size())};
-}
-
-struct SortKey
-{
-    float number;
-    QString text;   // comma-free; compared only when both numbers are 0
-};
-
-// The comparison of the exchange sort, "a before b" in ascending order. Numbers decide unless both are 0
-// (words count as 0), in which case the texts decide. This is a strict weak order, so it can rank the rows.
-bool keyLess(const SortKey& a, const SortKey& b)
-{
-    if (a.number != 0 || b.number != 0)
-        return a.number < b.number;
-    return units(a.text) < units(b.text);
-}
-
-} // namespace
-
 void SortColumn(int col, bool ascending, StringGrid& grid)
 {
     const int rows = grid.rowCount();
@@ -209,69 +186,13 @@ void SortColumn(int col, bool ascending, StringGrid& grid)
     if (n < 2)
         return;
 
-    std::vector<SortKey> keys(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        QString text = withoutSeparators(grid.cells(col, sortable[std::size_t(i)]));
-        keys[std::size_t(i)].number = cellToSingle(text);
-        keys[std::size_t(i)].text = std::move(text);
-    }
-
-    // Equal keys share a rank, so the exchange loop below compares plain integers and still makes exactly
-    // the exchanges the comparison of the texts would make.
-    std::vector<int> byKey(static_cast<std::size_t>(n));
-    std::iota(byKey.begin(), byKey.end(), 0);
-    std::sort(byKey.begin(), byKey.end(),
-              [&](int a, int b) { return keyLess(keys[std::size_t(a)], keys[std::size_t(b)]); });
-    std::vector<int> rank(static_cast<std::size_t>(n));
-    int distinct = 0;
-    for (int k = 0; k < n; ++k) {
-        if (k > 0 && keyLess(keys[std::size_t(byKey[std::size_t(k - 1)])], keys[std::size_t(byKey[std::size_t(k)])]))
-            ++distinct;
-        rank[std::size_t(byKey[std::size_t(k)])] = distinct;
-    }
-
-    std::vector<int> order(static_cast<std::size_t>(n));   // order[p] = original data row index now at position p
-    if (distinct == n - 1) {
-        // No ties: whatever exchanges the loop makes, it ends in key order.
-        for (int k = 0; k < n; ++k)
-            order[std::size_t(ascending ? k : n - 1 - k)] = byKey[std::size_t(k)];
-    } else {
-        // The original loop: for i = 1 … count − 2, j = i + 1 … count − 1, exchange rows i and j when row i
-        // compares greater (ascending) or smaller (descending). Ties make the exchange order matter, so it runs
-        // as written, on rank and row packed into one word (rank above, row below; only ranks are compared).
-        // Row i's entry is carried along the inner loop and stored when the pass ends.
-        std::vector<std::uint64_t> cell(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k)
-            cell[std::size_t(k)] = (std::uint64_t(std::uint32_t(rank[std::size_t(k)])) << 32) | std::uint32_t(k);
-        std::uint64_t* a = cell.data();
-        for (int i = 0; i < n - 1; ++i) {
-            std::uint64_t carried = a[i];
-            std::uint32_t carriedRank = std::uint32_t(carried >> 32);
-            if (ascending) {
-                for (int j = i + 1; j < n; ++j) {
-                    const std::uint64_t x = a[j];
-                    if (carriedRank > std::uint32_t(x >> 32)) {
-                        a[j] = carried;
-                        carried = x;
-                        carriedRank = std::uint32_t(x >> 32);
-                    }
-                }
-            } else {
-                for (int j = i + 1; j < n; ++j) {
-                    const std::uint64_t x = a[j];
-                    if (carriedRank < std::uint32_t(x >> 32)) {
-                        a[j] = carried;
-                        carried = x;
-                        carriedRank = std::uint32_t(x >> 32);
-                    }
-                }
-            }
-            a[i] = carried;
-        }
-        for (int k = 0; k < n; ++k)
-            order[std::size_t(k)] = int(std::uint32_t(a[k]));
-    }
-
+    std::vector<QString> texts(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        texts[std::size_t(i)] = grid.cells(col, sortable[std::size_t(i)]);
+    // A stable sort with the exchange sort's comparison: rows with distinct keys end where the exchange loop
+    // put them, rows with equal keys keep the order they had (the loop scrambled them, in n² time), so sorting
+    // by a second column after a first sorts by both.
+    const std::vector<int> order = sortOrder(texts, ascending);   // order[p] = data row index now at p
     std::vector<int> gridOrder(static_cast<std::size_t>(rows - 1));
     std::iota(gridOrder.begin(), gridOrder.end(), 1);
     bool unchanged = true;

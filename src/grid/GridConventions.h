@@ -95,11 +95,11 @@ void useBoardIssueLook(StringGrid& grid);
 
 // --- sorting ---------------------------------------------------------------------------------------------
 
-// Sorts the data rows by column `col` as the original plain exchange sort did, with identical results,
-// ties included: cells compare as 32-bit numbers after removing every ","; when both are 0 the comma-free
-// texts compare by UTF-16 code units. Whole rows move with all their state (row numbers, ticks, keys, the
-// numbers behind the texts), so a tick stays on the row the user ticked. A totals row keeps its position and
-// takes no part. A grid with fewer than two rows to sort is left as it is.
+// Sorts the data rows by column `col` with the comparison of the original plain exchange sort, but stably:
+// rows whose cells compare equal keep their order (the exchange sort scrambled them). Cells compare as
+// 32-bit numbers after removing every ","; when both are 0 the comma-free texts compare by UTF-16 code
+// units. Whole rows move with all their state (row numbers, ticks, keys, the numbers behind the texts), so a
+// tick stays on the row the user ticked. A totals row keeps its position and takes no part. A grid with fewer than two rows to sort is left as it is.
 void SortColumn(int col, bool ascending, StringGrid& grid);
 
 // The header click of a sorting grid: flips the window's direction flag, then sorts ascending when it is now

@@ -2,12 +2,16 @@
 
 #include "grid/StringGridDelegate.h"
 #include "grid/StringGridModel.h"
+#include "platform/Error.h"
 #include "platform/Formats.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace tarn {
 
@@ -147,12 +151,51 @@ void StringGrid::setNumber(int col, int row, double value, const QString& pictur
     m_model->setCellValue(col, row, value);
 }
 
+void StringGrid::setNumberText(int col, int row, const QString& text, double value)
+{
+    m_model->setCell(col, row, text);
+    m_model->setCellValue(col, row, value);
+}
+
 double StringGrid::number(int col, int row) const
 {
     if (const std::optional<double> v = m_model->cellValue(col, row))
         return *v;
     return cellToFloat(m_model->cell(col, row));
 }
+
+bool StringGrid::hasNumber(int col, int row) const
+{
+    return m_model->cellValue(col, row).has_value();
+}
+
+StringGrid::SavedNumber StringGrid::savedNumber(int col, int row, bool whole) const
+{
+    if (const std::optional<double> v = m_model->cellValue(col, row)) {
+        if (!whole || std::trunc(*v) == *v)
+            return {true, *v};
+    }
+    const QString& text = m_model->cell(col, row);
+    if (withoutSeparators(text).trimmed().isEmpty())
+        return {true, std::nullopt};
+    const std::optional<double> typed = parseTypedNumber(text, whole);
+    return {typed.has_value(), typed};
+}
+
+std::optional<double> StringGrid::numberToSave(int col, int row, bool whole, bool emptyAllowed) const
+{
+    const SavedNumber n = savedNumber(col, row, whole);
+    if (!n.ok || (!n.value && !emptyAllowed))
+        throw Error(notANumberText(col, row));
+    return n.value;
+}
+
+QString StringGrid::notANumberText(int col, int row) const
+{
+    return u"["_s + m_model->cell(col, 0) + u"] "_s + QString::number(row) + u"행: ["_s + m_model->cell(col, row)
+           + u"]은(는) 숫자가 아닙니다."_s;
+}
+
 
 // --- check boxes ----------------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace tarn {
@@ -75,8 +76,29 @@ public:
     bool isStoredRow(int row) const { return rowKey(row).isValid(); }
     // Writes formatFloat(picture, value) into the cell and keeps `value` behind it.
     void setNumber(int col, int row, double value, const QString& picture);
-    // The number behind the cell, else its text with every "," removed (0 when it is not a number).
+    // A text as it came from the database (or another exact source) with the exact value it stands for.
+    void setNumberText(int col, int row, const QString& text, double value);
+    // The number behind the cell, else its text with every "," removed (0 when it is not a number). For showing
+    // and computing on screen; a save reads savedNumber.
     double number(int col, int row) const;
+    // Whether the cell still holds the text setNumber/setNumberText wrote: false once anyone typed into it.
+    bool hasNumber(int col, int row) const;
+
+    // --- saving numbers ----------------------------------------------------------------------------------------
+    // What a save binds for a number cell. While the cell shows the text put there with its value, that exact
+    // value (a loaded 0.0625 shown as "0.063" is saved as 0.0625); once the user typed into it, the typed text
+    // read by parseTypedNumber. An empty typed cell gives nothing. Never the formatted text read back.
+    struct SavedNumber
+    {
+        bool ok = true;                 // false: the typed text is not a (finite, with `whole`: whole) number
+        std::optional<double> value;    // nothing for an empty cell
+    };
+    SavedNumber savedNumber(int col, int row, bool whole = false) const;
+    // The value of savedNumber, or an Error naming the cell (notANumberText) when the text is not a number or,
+    // unless `emptyAllowed`, is empty. An allowed empty cell gives nothing (NULL).
+    std::optional<double> numberToSave(int col, int row, bool whole = false, bool emptyAllowed = true) const;
+    // "[소요량] 3행: [abc]은(는) 숫자가 아닙니다.": how a refused number cell is named (its header, its row).
+    QString notANumberText(int col, int row) const;
 
     // --- check boxes (they belong to their row; a totals row has none) ------------------------------------
     void addCheckBox(int col, int row, bool checked = false);

@@ -487,6 +487,8 @@ bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!index.isValid() || !inside(col, row))
         return false;
     if (role == Qt::EditRole) {
+        if (m_readOnlyCols.contains(col))
+            return false;
         const QString text = value.toString();
         QString& cellText = m_text[at(col, row)];
         if (cellText == text)

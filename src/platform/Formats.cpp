@@ -430,6 +430,16 @@ QString withoutSeparators(const QString& text)
     return s;
 }
 
+std::optional<double> parseTypedNumber(const QString& text, bool whole)
+{
+    double v = 0;
+    if (!parseNumber(withoutSeparators(text), v) || !std::isfinite(v))
+        return std::nullopt;
+    if (whole && (std::trunc(v) != v || std::fabs(v) >= 9.2e18))
+        return std::nullopt;
+    return v;
+}
+
 double cellToFloat(const QString& text)
 {
     return strToFloatDef(withoutSeparators(text), 0.0);

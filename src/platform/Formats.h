@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace tarn {
 
 // Number display and reading as the work windows do it.
@@ -34,6 +36,12 @@ double cellToFloat(const QString& text);
 float cellToSingle(const QString& text);   // as a 32-bit value (out-of-range magnitudes become infinities)
 int cellToInt(const QString& text);        // whole numbers only: "1,200" is 1200, "1.5" is 0
 qint64 cellToInt64(const QString& text);
+
+// The one reading of a number the user typed into a cell, for saving: every "," removed, blanks around allowed,
+// then the strict grammar of strToFloatDef. Words, an empty text, "inf", "nan" and values beyond a double's range
+// ("1e400") give nothing, so that a save can refuse them instead of storing 0 or an infinity. With `whole`, only
+// a whole number within 64 bits is a number ("2.5" gives nothing, "1,200" is 1200).
+std::optional<double> parseTypedNumber(const QString& text, bool whole = false);
 
 // The text with every "," removed (what goes to the database for number columns).
 QString withoutSeparators(const QString& text);

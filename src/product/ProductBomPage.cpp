@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,7 +40,9 @@ namespace {
 const QString kNoProduct = u"선택된 제품이 없습니다."_s;
 
 // Builds a product record from the header row; false (after telling the user) when a number cell holds a word.
-bool headerRecord(QWidget* window, const StringGrid& g, ProductRecord& r)
+// Untouched amounts are the exact values loaded (1234.567 shown as "1,234.57" is saved as 1234.567); the stocks
+// follow ShownStocks.
+bool headerRecord(QWidget* window, const StringGrid& g, ProductRecord& r, ShownStocks& shown)
 {
     r.code = g.cells(hdrCode, 1);
     r.name = g.cells(hdrName, 1);
@@ -58,17 +61,21 @@ bool headerRecord(QWidget* window, const StringGrid& g, ProductRecord& r)
                           {hdrPrice, false, &r.price, nullptr},        {hdrMaterial, false, &r.material, nullptr},
                           {hdrLabour, false, &r.labour, nullptr}};
     for (const Cell& c : cells) {
-        const std::optional<double> v = typedNumber(g.cells(c.col, 1), c.whole);
-        if (!v) {
+        const StringGrid::SavedNumber v = g.savedNumber(c.col, 1, c.whole);
+        if (!v.ok) {
             Dialogs::message(window, notANumberMessage(g.cells(c.col, 0), 1, g.cells(c.col, 1)));
             return false;
         }
         if (c.money)
-            *c.money = *v;
+            *c.money = v.value.value_or(0);
         else
-            *c.count = qint64(*v);
+            *c.count = qint64(v.value.value_or(0));
     }
     r.bomFlag = true;
+    shown.loaded = g.rowKey(1);
+    shown.semiTyped = !g.hasNumber(hdrSemiStock, 1);
+    shown.stockTyped = !g.hasNumber(hdrStock, 1);
+    shown.rowName = u"["_s + r.code + u"] "_s + r.name;
     return true;
 }
 
@@ -170,7 +177,7 @@ void ProductBomPage::clearBomGrid()
     g->clear();
     productBomGridWidth(*g, 10);
     stockList().clear();
-    m_sumsProducts = 0;
+    clearSums();
 }
 
 void ProductBomPage::pageShown()
@@ -232,11 +239,25 @@ void ProductBomPage::ProductsMultiBOMOpen(const QStringList& codes, const QStrin
     });
     const bool showing = !m_host.isShowing || m_host.isShowing();
     appendBomTotalsRow(*grid, totals, showing);
-    if (showing) {
-        m_ui->edtJeaRyoBi->setText(moneyText(totals.material));
-        m_ui->edtInGunBi->setText(moneyText(totals.labour));
-        m_sumsProducts = int(codes.size());
-    }
+    if (showing)
+        showSums(totals, codes.size() == 1 ? codes.first() : QString(), int(codes.size()));
+    else
+        clearSums();
+}
+
+void ProductBomPage::showSums(const BomTotals& totals, const QString& code, int products)
+{
+    m_ui->edtJeaRyoBi->setText(moneyText(totals.material));
+    m_ui->edtInGunBi->setText(moneyText(totals.labour));
+    m_sums = {totals.material, totals.labour, products, code};
+}
+
+void ProductBomPage::clearSums()
+{
+    // Sums of a BOM no longer on screen must not be applied to anything.
+    m_ui->edtJeaRyoBi->clear();
+    m_ui->edtInGunBi->clear();
+    m_sums = {};
 }
 
 void ProductBomPage::ProductsBOMOpen(const QString& code, const QString& name)
@@ -254,9 +275,14 @@ void ProductBomPage::ProductsBOMOpen(const QString& code, const QString& name)
     grid->finishEditing();
     grid->clear();
     productBomGridWidth(*grid, q.recordCount() + 1);
-    const double sum = writeSingleBomRows(*grid, q, stockList());
-    if (!m_host.isShowing || m_host.isShowing())
-        m_ui->astgProducts->setCells(hdrMaterial, 1, formatFloat(u"#,##0.#"_s, sum));
+    const BomTotals totals = writeSingleBomRows(*grid, q, stockList());
+    if (!m_host.isShowing || m_host.isShowing()) {
+        m_ui->astgProducts->setNumber(hdrMaterial, 1, totals.material + totals.labour, u"#,##0.#"_s);
+        // The boxes follow the BOM now on screen: the sums of the load before an edit would be stale.
+        showSums(totals, code, 1);
+    } else {
+        clearSums();
+    }
 }
 
 void ProductBomPage::reloadSelected()
@@ -338,14 +364,15 @@ void ProductBomPage::btnBOMApplyClick()
     for (int r = 1; r < grid->rowCount(); ++r) {
         if (!grid->getCheckBoxState(0, r) || grid->isTotalsRow(r))
             continue;
-        const std::optional<double> qty = typedNumber(grid->cells(bomQuantity, r));
-        if (!qty) {
+        // The quantity as loaded (0.0625 shown as "0.063") unless the user typed one.
+        const StringGrid::SavedNumber qty = grid->savedNumber(bomQuantity, r);
+        if (!qty.ok) {
             Dialogs::message(m_host.window, notANumberMessage(grid->cells(bomQuantity, 0), r, grid->cells(bomQuantity, r)));
             return;
         }
         if (grid->cells(bomCode, r).isEmpty())
             continue;   // an empty row has no item to save
-        lines.push_back({r, *qty});
+        lines.push_back({r, qty.value.value_or(0)});
     }
     // All the lines or none: a failure halfway leaves the BOM as it was.
     Transaction tx(DataModule::instance());
@@ -385,9 +412,15 @@ void ProductBomPage::stgBOM2KeyPress(int col, int row)
     const QString itemCode = grid->cells(bomCode, row);
     if (!Dialogs::question(m_host.window, u"입력한 ["_s + x + u"]으로 변경하겠습니까? "_s, DialogIcon::Warning))
         return;
-    if (t.number && !typedNumber(x, t.whole)) {
-        Dialogs::message(m_host.window, notANumberMessage(grid->cells(col, 0), row, x));
-        return;
+    // A number cell saves its exact value while untouched, else what was typed; an emptied stock is refused
+    // like a word (it would store no stock at all).
+    StringGrid::SavedNumber n;
+    if (t.number) {
+        n = grid->savedNumber(col, row, t.whole);
+        if (!n.ok || (t.field == u"BAL_QTY"_s && !n.value)) {
+            Dialogs::message(m_host.window, notANumberMessage(grid->cells(col, 0), row, x));
+            return;
+        }
     }
     QString code, name;
     if (!t.ecountItem && !(m_host.list && focusedEntry(*m_host.list, code, name))) {
@@ -402,9 +435,10 @@ void ProductBomPage::stgBOM2KeyPress(int col, int row)
     if (t.ecountItem) {
         q.add(ecountItemUpdateStatement(t.field));
         if (t.field == u"BAL_QTY"_s)
-            q.paramByName(u"P1"_s).setCell(x, CellKind::Number);
-        else if (t.number)
-            q.paramByName(u"P1"_s).setText(withoutSeparators(x));
+            q.paramByName(u"P1"_s).setValue(*n.value);
+        else if (t.number)   // a text column: the number written out in full, or nothing for an emptied price
+            q.paramByName(u"P1"_s).setText(n.value ? QString::number(*n.value, 'g', QLocale::FloatingPointShortest)
+                                                   : QString());
         else
             q.paramByName(u"P1"_s).setText(x);
         q.paramByName(u"N1"_s).setText(itemCode);
@@ -464,13 +498,19 @@ void ProductBomPage::astgProductsKeyPress(int col, int row)
     if (row != 1 || col == hdrNo || col == hdrCode || col == hdrName)
         return;   // typing a code or a name does not save
     ProductRecord r;
-    if (!headerRecord(m_host.window, *m_ui->astgProducts, r))
+    ShownStocks shown;
+    if (!headerRecord(m_host.window, *m_ui->astgProducts, r, shown))
         return;
     if (r.code.isEmpty() && r.name.isEmpty()) {
         Dialogs::message(m_host.window, kNoProduct);
         return;
     }
-    ProductsInput(r);
+    const ProductRecord written = ProductsInput(r, &shown);
+    // The row shows what is stored now, the stocks included, so that the next Enter starts from them.
+    StringGrid* g = m_ui->astgProducts;
+    g->setNumberText(hdrSemiStock, 1, QString::number(written.semiStock), double(written.semiStock));
+    g->setNumberText(hdrStock, 1, QString::number(written.stock), double(written.stock));
+    g->setRowKey(1, QVariantList{double(written.semiStock), double(written.stock)});
 }
 
 QString ProductBomPage::costRollUpNeedsOneProduct()
@@ -479,18 +519,33 @@ QString ProductBomPage::costRollUpNeedsOneProduct()
            u"제품 하나만 선택하세요."_s;
 }
 
+QString ProductBomPage::costRollUpOtherProduct(const QString& sumsCode, const QString& headerCode)
+{
+    return u"재료비,인건비 합계는 ["_s + sumsCode + u"] 제품의 BOM에서 계산한 값입니다. 화면 위쪽의 ["_s + headerCode
+           + u"] 제품에는 적용하지 않았습니다.\r\n제품을 다시 선택한 뒤 적용하세요."_s;
+}
+
 void ProductBomPage::btnJeaRyoInGunBiClick()
 {
-    // The sums cover every product of the last combined load: written into one product's record they would be
-    // wrong unless that load, and the list's selection now, are of one product.
-    const int selected = m_host.list ? int(m_host.list->selectedItems().size()) : 1;
-    if (selected != 1 || m_sumsProducts != 1) {
+    // The sums belong to the one product whose BOM they were totalled from: written into another product's record
+    // (the header row shows another one, or they cover several products) they would be wrong.
+    const QString code = m_ui->astgProducts->cells(hdrCode, 1);
+    if (m_sums.products != 1) {
         Dialogs::message(m_host.window, costRollUpNeedsOneProduct());
         return;
     }
-    const QString code = m_ui->astgProducts->cells(hdrCode, 1);
-    const std::optional<double> material = typedNumber(m_ui->edtJeaRyoBi->text());
-    const std::optional<double> labour = typedNumber(m_ui->edtInGunBi->text());
+    if (!code.isEmpty() && m_sums.code != code) {   // an empty header shows no product: nothing is written
+        Dialogs::message(m_host.window, costRollUpOtherProduct(m_sums.code, code));
+        return;
+    }
+    // The boxes can be typed into: what they show then is what is stored; untouched, the exact sums.
+    auto boxValue = [](QLineEdit* box, double sum) -> std::optional<double> {
+        if (box->text() == moneyText(sum))
+            return sum;
+        return parseTypedNumber(box->text());
+    };
+    const std::optional<double> material = boxValue(m_ui->edtJeaRyoBi, m_sums.material);
+    const std::optional<double> labour = boxValue(m_ui->edtInGunBi, m_sums.labour);
     if (!material || !labour) {
         QLineEdit* bad = material ? m_ui->edtInGunBi : m_ui->edtJeaRyoBi;
         Dialogs::message(m_host.window, notANumberMessage(bad->placeholderText(), 1, bad->text()));

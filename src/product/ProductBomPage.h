@@ -18,6 +18,9 @@ namespace tarn {
 
 class CheckToggle;
 class StringGrid;
+namespace product {
+struct BomTotals;
+}
 
 // What differs between the product window's page "BOM" and the sales window's.
 struct BomPageVariant
@@ -111,6 +114,8 @@ public:
 
     // The message of "재료비,인건비 적용" when the sums do not belong to exactly one product.
     static QString costRollUpNeedsOneProduct();
+    // Its message when the sums were totalled for another product than the header row's.
+    static QString costRollUpOtherProduct(const QString& sumsCode, const QString& headerCode);
 
 private:
     bool requireCurrentProduct(QString& code, QString& name);
@@ -123,8 +128,18 @@ private:
     CheckToggle* m_toggle = nullptr;
     std::vector<double>& stockList();
     std::vector<double> m_ownStocks;
-    // How many products the material and labour sums in the two boxes were totalled over.
-    int m_sumsProducts = 0;
+    void showSums(const product::BomTotals& totals, const QString& code, int products);
+    void clearSums();
+    // The material and labour sums in the two boxes, and what they were totalled over: how many products, and
+    // the code of the one product when it is one. Cleared whenever the BOM on screen is no longer theirs.
+    struct Sums
+    {
+        double material = 0;
+        double labour = 0;
+        int products = 0;
+        QString code;
+    };
+    Sums m_sums;
 };
 
 } // namespace tarn

@@ -64,13 +64,26 @@ void writeHeaderRow(StringGrid& grid, const Query& q)
         for (int c = 0; c < hdrColumnCount; ++c)
             grid.setCells(c, 1, QString());
         for (int c : {hdrMaterial, hdrLabour, hdrPrice})
-            grid.setCells(c, 1, moneyText(0));
+            grid.setNumber(c, 1, 0, kMoneyPicture);
+        grid.setRowKey(1, QVariant());
         return;
     }
     for (int c = 0; c < hdrColumnCount; ++c) {
-        const bool money = c == hdrMaterial || c == hdrLabour || c == hdrPrice;
-        grid.setCells(c, 1, money ? moneyText(number(q, 0, c)) : text(q, 0, c));
+        if (c == hdrMaterial || c == hdrLabour || c == hdrPrice)
+            grid.setNumber(c, 1, number(q, 0, c), kMoneyPicture);
+        else if (c == hdrSemiStock || c == hdrStock)
+            grid.setNumberText(c, 1, text(q, 0, c), number(q, 0, c));
+        else
+            grid.setCells(c, 1, text(q, 0, c));
     }
+    // The stocks as loaded: a save keeps the stored stock unless the user typed one, and then only while the
+    // stored stock is still this one.
+    grid.setRowKey(1, loadedStocks(q, 0, hdrSemiStock, hdrStock));
+}
+
+QVariant loadedStocks(const Query& q, int record, int semiField, int stockField)
+{
+    return QVariantList{q.value(record, semiField), q.value(record, stockField)};
 }
 
 // --- BOM grid --------------------------------------------------------------------------------------------------
@@ -91,12 +104,14 @@ BomTotals writeCombinedBomRows(StringGrid& grid, const Query& q, std::vector<dou
     BomTotals totals;
     stocks.clear();
     // Fields by position, as the statement lists them: NO, Type, Code, 품목명, 규격, 거래처, 단위, 소요량, 입고가,
-    // 공급가액, 재고, Remark, 위치.
+    // 공급가액, 재고, Remark, 위치. The amount is the quantity times the price as the price cell reads it: the
+    // server's own product reads a price text "1,500" as 1.
     for (int i = 0; i < q.recordCount(); ++i) {
         const int row = i + 1;
         const double stock = number(q, i, 10);
         const double price = number(q, i, 8);
-        const double amount = number(q, i, 9);
+        const double quantity = number(q, i, 7);
+        const double amount = quantity * price;
         const QString name = text(q, i, 3);
         grid.setCells(bomNo, row, text(q, i, 0));
         grid.setCells(bomType, row, text(q, i, 1));
@@ -105,10 +120,10 @@ BomTotals writeCombinedBomRows(StringGrid& grid, const Query& q, std::vector<dou
         grid.setCells(bomSpec, row, text(q, i, 4));
         grid.setCells(bomSupplier, row, text(q, i, 5));
         grid.setCells(bomUnit, row, text(q, i, 6));
-        grid.setCells(bomQuantity, row, formatFloat(u"#0.###"_s, number(q, i, 7)));
-        grid.setCells(bomStock, row, moneyText(stock));
-        grid.setCells(bomPrice, row, moneyText(price));
-        grid.setCells(bomAmount, row, moneyText(amount));
+        grid.setNumber(bomQuantity, row, quantity, u"#0.###"_s);
+        grid.setNumber(bomStock, row, stock, kMoneyPicture);
+        grid.setNumber(bomPrice, row, price, kMoneyPicture);
+        grid.setNumber(bomAmount, row, amount, kMoneyPicture);
         grid.setCells(bomRemark, row, text(q, i, 11));
         grid.setCells(bomLocation, row, text(q, i, 12));
         stocks.push_back(stock);
@@ -136,32 +151,35 @@ int appendBomTotalsRow(StringGrid& grid, const BomTotals& totals, bool costSplit
     return row;
 }
 
-double writeSingleBomRows(StringGrid& grid, const Query& q, std::vector<double>& stocks)
+BomTotals writeSingleBomRows(StringGrid& grid, const Query& q, std::vector<double>& stocks)
 {
     static const QString picture = u"#,##0.#"_s;
-    double sum = 0;
+    BomTotals totals;
     stocks.clear();
     for (int i = 0; i < q.recordCount(); ++i) {
         const int row = i + 1;
         for (int c : {bomNo, bomType, bomCode, bomItemName, bomSpec, bomSupplier, bomUnit})
             grid.setCells(c, row, text(q, i, c));
-        grid.setCells(bomQuantity, row, text(q, i, 7));
+        const double quantity = number(q, i, 7);
+        grid.setNumberText(bomQuantity, row, text(q, i, 7), quantity);
         const double stock = number(q, i, 10);
-        const double amount = number(q, i, 9);
-        grid.setCells(bomStock, row, formatFloat(picture, stock));
-        grid.setCells(bomPrice, row, formatFloat(picture, number(q, i, 8)));
-        grid.setCells(bomAmount, row, formatFloat(picture, amount));
+        const double price = number(q, i, 8);
+        const double amount = quantity * price;
+        grid.setNumber(bomStock, row, stock, picture);
+        grid.setNumber(bomPrice, row, price, picture);
+        grid.setNumber(bomAmount, row, amount, picture);
         grid.setCells(bomRemark, row, text(q, i, 11));
         grid.setCells(bomLocation, row, text(q, i, 12));
         stocks.push_back(stock);
-        sum += amount;
+        totals.stockValue += stock * price;
+        (text(q, i, bomItemName).contains(kLabourMarker) ? totals.labour : totals.material) += amount;
     }
-    return sum;
+    return totals;
 }
 
 // --- search panel --------------------------------------------------------------------------------------------
 
-void fillItemSearchGrid(StringGrid& grid, const Query& q)
+void fillItemSearchGrid(StringGrid& grid, Query& q)
 {
     static const QStringList headers = {QString(), u"No"_s,   u"Type"_s, u"Code"_s,    u"품목명"_s, u"규격"_s,  u"거래처"_s,
                                         u"단위"_s,   u"소요수량"_s, u"입고금액"_s, u"공급가액"_s, u"재고"_s, u"Remark"_s,
@@ -178,13 +196,18 @@ void fillItemSearchGrid(StringGrid& grid, const Query& q)
     std::vector<std::pair<int, int>> map;
     for (const auto& [col, name] : fields)
         map.emplace_back(col, q.fieldIndex(name));
-    for (int i = 0; i < q.recordCount(); ++i) {
-        const int row = i + 1;
-        for (const auto& [col, field] : map)
-            grid.setCells(col, row, text(q, i, field));
+    const int records = q.recordCount();
+    for (int row = 1; row <= records; ++row) {
         grid.setAlignment(1, row, Qt::AlignLeft);
         grid.addCheckBox(1, row, false);
     }
+    q.readAll([&](int i, const std::vector<QVariant>& values) {
+        if (i >= records)
+            return;
+        for (const auto& [col, field] : map)
+            if (field >= 0)
+                grid.setCells(col, i + 1, FieldValue(values[size_t(field)]).asString());
+    });
 }
 
 void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow)
@@ -225,10 +248,16 @@ void fillProductsGrid(StringGrid& grid, const Query& q)
     grid.setCells(ipStockSum, 0, u"재고합"_s);
     for (int i = 0; i < q.recordCount(); ++i) {
         const int row = i + 1;
-        for (int f = 0; f < q.fieldCount() && f < 14; ++f)
-            grid.setCells(column(f), row, text(q, i, f));
+        for (int f = 0; f < q.fieldCount() && f < 14; ++f) {
+            // Stocks and money keep the stored value behind the text the statement gave.
+            if (f == 6 || f == 7 || f == 10 || f == 11 || f == 12)
+                grid.setNumberText(column(f), row, text(q, i, f), number(q, i, f));
+            else
+                grid.setCells(column(f), row, text(q, i, f));
+        }
         const qint64 sum = qint64(number(q, i, 6)) + qint64(number(q, i, 7));
         grid.setCells(ipStockSum, row, QString::number(sum));
+        grid.setRowKey(row, loadedStocks(q, i, 6, 7));
     }
     for (int c = 0; c < 15; ++c) {
         int width = 300;
@@ -254,19 +283,9 @@ namespace tarn::product {
 
 std::optional<double> typedNumber(const QString& text, bool whole)
 {
-    const QString plain = withoutSeparators(text).trimmed();
-    if (plain.isEmpty())
+    if (withoutSeparators(text).trimmed().isEmpty())
         return 0.0;
-    if (whole) {
-        bool ok = false;
-        const qint64 v = plain.toLongLong(&ok);
-        return ok ? std::optional<double>(double(v)) : std::nullopt;
-    }
-    const double sentinel = -1.2345e300;
-    const double v = strToFloatDef(plain, sentinel);
-    if (v == sentinel)
-        return std::nullopt;
-    return v;
+    return parseTypedNumber(text, whole);
 }
 
 QString notANumberMessage(const QString& columnTitle, int row, const QString& text)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -40,8 +41,11 @@ inline const QString kLabourMarker = QStringLiteral("인건비");
 
 // 12 columns with their fixed headers.
 void ProductsGridWidth(StringGrid& grid);
-// Row 1 from the header statement's first record (empty texts and zero amounts when there is none).
+// Row 1 from the header statement's first record (empty texts and zero amounts when there is none). The amounts
+// and stocks keep their exact values behind their texts; the row's key holds the stocks as loaded (loadedStocks).
 void writeHeaderRow(StringGrid& grid, const Query& query);
+// The row key of a product row: the stored semi-finished and finished stock when the row was loaded.
+QVariant loadedStocks(const Query& query, int record, int semiField, int stockField);
 
 // --- BOM grid --------------------------------------------------------------------------------------------------
 
@@ -68,13 +72,15 @@ int appendBomTotalsRow(StringGrid& grid, const BomTotals& totals, bool costSplit
 QString costSplitText(const BomTotals& totals);
 QString moneyText(double value);
 
-// Writes the records of a single-product reload into rows 1 … N; returns the sum of the amounts.
-double writeSingleBomRows(StringGrid& grid, const Query& query, std::vector<double>& stocks);
+// Writes the records of a single-product reload into rows 1 … N; returns its sums (the amounts split as the
+// combined load splits them).
+BomTotals writeSingleBomRows(StringGrid& grid, const Query& query, std::vector<double>& stocks);
 
 // --- search panel --------------------------------------------------------------------------------------------
 
 // 15 columns, fixed headers in 1 … 13, one row per record with an unchecked, left-aligned box in column 1.
-void fillItemSearchGrid(StringGrid& grid, const Query& query);
+// The rows not read yet go straight from the result into the grid (the query is closed afterwards).
+void fillItemSearchGrid(StringGrid& grid, Query& query);
 // Copies one search row into a BOM row: type, code, name, spec, supplier, unit, "0" as quantity, stock, price.
 void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow);
 

@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "platform/Error.h"
+#include "platform/Formats.h"
 #include "platform/Guard.h"
 #include "product/ProductStatements.h"
 
@@ -47,13 +48,60 @@ void insertProduct(Query& q, const ProductRecord& r)
 
 } // namespace
 
-void ProductsInput(const ProductRecord& r)
+namespace {
+
+// The stocks to write for a row that showed `shown`: the stored ones, or the typed ones while nothing changed
+// them since the row was loaded. Runs inside the caller's transaction with the product row locked.
+void settleStocks(ProductRecord& r, const ShownStocks& shown)
+{
+    Query q(nullptr, DataModule::instance());
+    q.add(kProductStocksSelect + u" FOR UPDATE"_s);
+    q.paramByName(u"N1"_s).setText(r.code);
+    q.paramByName(u"N2"_s).setText(r.name);
+    q.open();
+    if (q.recordCount() == 0)
+        return;   // a new product: the typed stocks are its first ones
+    const QVariantList loaded = shown.loaded.toList();
+    struct Stock
+    {
+        qint64& value;
+        bool typed;
+        int field;
+        const char* title;
+    };
+    const Stock stocks[] = {{r.semiStock, shown.semiTyped, 0, "반제품재고"}, {r.stock, shown.stockTyped, 1, "재고"}};
+    for (const Stock& s : stocks) {
+        const QVariant stored = q.value(0, s.field);
+        const double storedValue = stored.isNull() ? 0.0 : stored.toDouble();
+        if (!s.typed) {
+            s.value = qint64(storedValue);
+            continue;
+        }
+        const QVariant was = loaded.value(s.field);
+        const bool changed = loaded.size() == 2 && (was.isNull() != stored.isNull()
+                                                    || (!was.isNull() && was.toDouble() != storedValue));
+        if (changed)
+            throw Error(shown.rowName + u": "_s + QString::fromUtf8(s.title) + u"가 이 행을 읽은 뒤 다른 곳에서 "_s
+                        + formatFloat(u"#,##0.###"_s, was.toDouble()) + u"에서 "_s
+                        + formatFloat(u"#,##0.###"_s, storedValue)
+                        + u"(으)로 바뀌었습니다. 다시 읽은 뒤 입력하세요. 저장하지 않았습니다."_s);
+    }
+}
+
+} // namespace
+
+ProductRecord ProductsInput(const ProductRecord& record, const ShownStocks* shown)
 {
     WaitCursor wait;
+    ProductRecord r = record;
+    Transaction tx(DataModule::instance());
+    if (shown)
+        settleStocks(r, *shown);
     Query& q = *DataModule::instance()->fdqBOM;
     if (!productExists(q, r)) {
         insertProduct(q, r);
-        return;
+        tx.commit();
+        return r;
     }
     q.close();
     q.clear();
@@ -72,6 +120,8 @@ void ProductsInput(const ProductRecord& r)
     q.paramByName(u"N2"_s).setText(r.name);
     q.execSql();
     Logging(q, QString());
+    tx.commit();
+    return r;
 }
 
 void BOMtoProductsInput(const ProductRecord& r)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace tarn::product {
 
@@ -21,8 +22,22 @@ struct ProductRecord
     bool bomFlag = true;
 };
 
-// Updates the product with that code and name, or inserts it; logged. On the data module's fdqBOM.
-void ProductsInput(const ProductRecord& record);
+// What a product row showed of the stocks: the stored values when the row was loaded (a list of the two, as the
+// row key holds them) and whether the user typed new ones since. A row is never a source of stock: an untouched
+// stock cell keeps what is stored now; a typed one is written only while the stored stock is still the one the
+// row was loaded with, and otherwise the save is refused naming `rowName`.
+struct ShownStocks
+{
+    QVariant loaded;          // QVariantList{semi-finished, finished} as loaded; invalid for a row not loaded
+    bool semiTyped = false;
+    bool stockTyped = false;
+    QString rowName;          // how a refusal names the row
+};
+
+// Updates the product with that code and name, or inserts it; logged. On the data module's fdqBOM. With `shown`
+// the stocks follow ShownStocks, read and written in one transaction with the stored row locked. Returns the
+// record as written.
+ProductRecord ProductsInput(const ProductRecord& record, const ShownStocks* shown = nullptr);
 // Inserts the product only when none has that code and name (an existing one is left as it is); logged.
 void BOMtoProductsInput(const ProductRecord& record);
 

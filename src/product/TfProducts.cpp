@@ -478,7 +478,8 @@ void TfProducts::astgAllItemKeyPress(int col, int row)
     r.spec = g->cells(ipSpec, row);
     r.location = g->cells(ipLocation, row);
     r.remark = g->cells(ipRemark, row);
-    // Every number of the row is checked before anything is stored.
+    // Every number of the row is checked before anything is stored; the production input only when it is what
+    // Enter was pressed in (a text left in that column must not block saving the rest of the row).
     struct Cell
     {
         int col;
@@ -488,12 +489,14 @@ void TfProducts::astgAllItemKeyPress(int col, int row)
     Cell cells[] = {{ipSemiStock, true}, {ipStock, true}, {ipInput, true}, {ipMaterial, false}, {ipLabour, false},
                     {ipPrice, false}};
     for (Cell& c : cells) {
-        const std::optional<double> v = typedNumber(g->cells(c.col, row), c.whole);
-        if (!v) {
+        if (c.col == ipInput && col != ipInput)
+            continue;
+        const StringGrid::SavedNumber v = g->savedNumber(c.col, row, c.whole);
+        if (!v.ok) {
             Dialogs::message(this, notANumberMessage(g->cells(c.col, 0), row, g->cells(c.col, row)));
             return;
         }
-        c.value = *v;
+        c.value = v.value.value_or(0);
     }
     r.semiStock = qint64(cells[0].value);
     r.stock = qint64(cells[1].value);
@@ -503,25 +506,35 @@ void TfProducts::astgAllItemKeyPress(int col, int row)
     r.price = cells[5].value;
     r.bomFlag = true;
 
+    auto showStocks = [&](qint64 semi, qint64 stock) {
+        g->setNumberText(ipSemiStock, row, QString::number(semi), double(semi));
+        g->setNumberText(ipStock, row, QString::number(stock), double(stock));
+        g->setCells(ipStockSum, row, QString::number(semi + stock));
+        g->setRowKey(row, QVariantList{double(semi), double(stock)});
+    };
     if (col == ipInput) {
         // The input moves stock in the database, from what is stored now, not from what this row showed when it
         // was loaded; the rest of the row is saved with the stored result, all in one transaction.
         Transaction tx(DataModule::instance());
-        if (input != 0) {
-            const Stocks stored = applyProductionInput(r.code, r.name, input);
-            r.semiStock = qint64(stored.semi);
-            r.stock = qint64(stored.finished);
-        }
-        ProductsInput(r);
+        ShownStocks untouched;
+        untouched.loaded = g->rowKey(row);
+        if (input != 0)
+            applyProductionInput(r.code, r.name, input);
+        const ProductRecord written = ProductsInput(r, &untouched);
         tx.commit();
-        g->setCells(ipSemiStock, row, QString::number(r.semiStock));
-        g->setCells(ipStock, row, QString::number(r.stock));
+        showStocks(written.semiStock, written.stock);
         g->setCells(ipInput, row, u"0"_s);
-        g->setCells(ipStockSum, row, QString::number(r.semiStock + r.stock));
         return;
     }
-    g->setCells(ipStockSum, row, QString::number(r.semiStock + r.stock));
-    ProductsInput(r);
+    // Stocks are never written back from the row: untouched they stay as stored, typed ones only while nobody
+    // else changed them since the row was loaded.
+    ShownStocks shown;
+    shown.loaded = g->rowKey(row);
+    shown.semiTyped = !g->hasNumber(ipSemiStock, row);
+    shown.stockTyped = !g->hasNumber(ipStock, row);
+    shown.rowName = QString::number(row) + u"행 ["_s + r.code + u"] "_s + r.name;
+    const ProductRecord written = ProductsInput(r, &shown);
+    showStocks(written.semiStock, written.stock);
 }
 
 void TfProducts::InsertNewQProducts()
@@ -529,9 +542,44 @@ void TfProducts::InsertNewQProducts()
     WaitCursor wait;
     // An item without a purchase price has an empty text there; the strict session would refuse the whole
     // statement for it, so this one statement runs with the strict mode relaxed and takes such a price as 0.
+    // The relaxed mode would also cut a long name and read a price "1,200" as 1 or "abc" as 0 without a word: the
+    // server's warnings are read back, and anything but an empty price turned into 0 undoes the whole statement
+    // and is shown, so that no product is made from a value the server changed.
+    Transaction tx(DataModule::instance());
     Query q(this);
     q.add(insertNewQProductsRelaxed());
     q.execSql();
+
+    Query w(this);
+    w.add(u"SHOW COUNT(*) WARNINGS"_s);
+    w.open();
+    const qint64 total = w.recordCount() > 0 ? FieldValue(w.value(0, 0)).asInteger() : 0;
+    w.close();
+    w.clear();
+    w.add(u"SHOW WARNINGS"_s);
+    w.open();
+    QStringList problems;
+    for (int i = 0; i < w.recordCount(); ++i) {
+        const qint64 code = FieldValue(w.value(i, 1)).asInteger();
+        const QString message = FieldValue(w.value(i, 2)).asString();
+        if (code == 1366 && message.startsWith(u"Incorrect double value: '' "_s))
+            continue;   // an item without a price: its cost or price is 0, as meant
+        problems << message;
+    }
+    if (total > w.recordCount())
+        problems << QString::number(total - w.recordCount()) + u"개의 경고는 서버가 보여주지 않아 확인하지 못했습니다."_s;
+    w.close();
+    if (!problems.isEmpty()) {
+        tx.rollback();
+        constexpr int kShown = 20;
+        QString list = problems.mid(0, kShown).join(u"\r\n"_s);
+        if (problems.size() > kShown)
+            list += u"\r\n… 외 "_s + QString::number(problems.size() - kShown) + u"개"_s;
+        Dialogs::message(this, u"ERP 품목의 값이 제품 테이블에 그대로 들어가지 않아 제품을 만들지 않았습니다. "_s
+                                   u"ERP 품목을 고친 뒤 다시 실행하세요.\r\n"_s + list);
+        return;
+    }
+    tx.commit();
 }
 
 void TfProducts::btnItemListExcelSaveClick()

@@ -1,6 +1,8 @@
 #include "requests/GridExport.h"
 
+#include "data/QueryModel.h"
 #include "grid/StringGrid.h"
+#include "platform/Error.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -10,8 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QTableView>
 
 #include <charconv>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -121,14 +125,18 @@ QString exportFileName(const QString& chosen)
     return chosen + u".xlsx"_s;
 }
 
-void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const ExportOptions& options)
-{
-    // Grid columns in worksheet order.
-    QList<int> columns;
-    for (int c = 0; c < Grid.colCount(); ++c)
-        if (!(options.leaveOutColumn1 && c == 1))
-            columns.append(c);
+namespace {
 
+// What the export reads of a grid: its texts (row 0 the titles) and column widths in pixels.
+struct ExportSource
+{
+    int rows = 0;
+    std::function<QString(int col, int row)> text;
+    std::function<int(int col)> width;
+};
+
+void writeWorkbook(const QString& nFilePath, const QList<int>& columns, const ExportSource& grid)
+{
     XlsxWriter book(nFilePath);
     XlsxWriter::Sheet sheet = book.addSheet();
     XlsxWriter::Format plain = book.addFormat().setFontSize(kFontSize);
@@ -142,7 +150,7 @@ void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const E
 
     // Column widths and the font of the cells left empty: every cell of the sheet is in 9 points.
     for (qsizetype k = 0; k < columns.size(); ++k)
-        sheet.setColumnWidth(int(k), int(k), Grid.colWidth(columns[k]) / kPixelsPerCharacter, plain);
+        sheet.setColumnWidth(int(k), int(k), grid.width(columns[k]) / kPixelsPerCharacter, plain);
     if (columns.size() < 16384)
         sheet.setColumnWidth(int(columns.size()), 16383, kDefaultColumnWidth, plain);
 
@@ -155,12 +163,11 @@ void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const E
             it = numberFormats.insert(code, book.addFormat().setFontSize(kFontSize).setBorder(XlsxWriter::Border::Thin).setNumFormat(code));
         return *it;
     };
-    const int rows = Grid.rowCount();
     for (int k = 0; k < int(columns.size()); ++k)
-        sheet.writeString(0, k, Grid.cells(columns[k], 0), header);
-    for (int r = 1; r < rows; ++r) {
+        sheet.writeString(0, k, grid.text(columns[k], 0), header);
+    for (int r = 1; r < grid.rows; ++r) {
         for (int k = 0; k < int(columns.size()); ++k) {
-            const QString text = Grid.cells(columns[k], r);
+            const QString text = grid.text(columns[k], r);
             if (const std::optional<PlainNumber> n = plainNumber(text))
                 sheet.writeNumber(r, k, n->value, numberFormat(n->format));
             else
@@ -170,9 +177,42 @@ void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const E
     book.close();
 }
 
-QString exportGridToXlsx(QWidget* window, StringGrid& grid, const ExportOptions& options)
+} // namespace
+
+void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const ExportOptions& options)
 {
-    grid.finishEditing();
+    // Grid columns in worksheet order.
+    QList<int> columns;
+    for (int c = 0; c < Grid.colCount(); ++c)
+        if (!(options.leaveOutColumn1 && c == 1))
+            columns.append(c);
+    writeWorkbook(nFilePath, columns,
+                  {Grid.rowCount(), [&](int c, int r) { return Grid.cells(c, r); },
+                   [&](int c) { return Grid.colWidth(c); }});
+}
+
+void GridToExcelThread(const QString& nFilePath, const QTableView& view, QueryModel& model)
+{
+    // Every row of the result, not only those the grid has read so far.
+    if (!model.fetchAll())
+        throw Error(u"조회 결과를 끝까지 읽지 못해 저장하지 않았습니다."_s);
+    QList<int> columns;
+    for (int c = 0; c < model.columnCount(); ++c)
+        columns.append(c);
+    writeWorkbook(nFilePath, columns,
+                  {model.rowCount() + 1,
+                   [&](int c, int r) {
+                       return r == 0 ? model.headerData(c, Qt::Horizontal).toString()
+                                     : model.index(r - 1, c).data().toString();
+                   },
+                   [&](int c) { return view.columnWidth(c); }});
+}
+
+namespace {
+
+// The save dialog of every export button; empty when the user cancelled.
+QString askExportFile(QWidget* window)
+{
     const QString argument = commandLineFileArgument();
     SaveFileRequest request;
     request.title = u"["_s + argument + u"]-Save File As"_s;
@@ -191,10 +231,33 @@ QString exportGridToXlsx(QWidget* window, StringGrid& grid, const ExportOptions&
         !Dialogs::question(window, u"%1 파일이 이미 있습니다.\n바꾸시겠습니까?"_s.arg(QDir::toNativeSeparators(fileName)),
                            DialogIcon::Warning))
         return {};
+    return fileName;
+}
 
+} // namespace
+
+QString exportGridToXlsx(QWidget* window, StringGrid& grid, const ExportOptions& options)
+{
+    grid.finishEditing();
+    const QString fileName = askExportFile(window);
+    if (fileName.isEmpty())
+        return {};
     {
         WaitCursor wait;
         GridToExcelThread(fileName, grid, options);
+    }
+    Desktop::showInFileManager(fileName);
+    return fileName;
+}
+
+QString exportDataGridToXlsx(QWidget* window, QTableView& view, QueryModel& model)
+{
+    const QString fileName = askExportFile(window);
+    if (fileName.isEmpty())
+        return {};
+    {
+        WaitCursor wait;
+        GridToExcelThread(fileName, view, model);
     }
     Desktop::showInFileManager(fileName);
     return fileName;

@@ -2,10 +2,12 @@
 
 #include <QString>
 
+class QTableView;
 class QWidget;
 
 namespace tarn {
 
+class QueryModel;
 class StringGrid;
 
 // The program's first command-line argument: the file name every export dialog proposes (and shows in
@@ -33,6 +35,12 @@ QString exportGridToXlsx(QWidget* window, StringGrid& grid, const ExportOptions&
 // The export job: the grid's texts, header row included, into the first worksheet of a new workbook
 // saved as nFilePath, with the header and border formats and the grid's column widths.
 void GridToExcelThread(const QString& nFilePath, const StringGrid& Grid, const ExportOptions& options = {});
+
+// A data grid over a query the same way: its titles and every row of the result (the rows the grid has not read
+// yet are read first, the navigator's bar showing how far), the view's column widths. A result that cannot be
+// read to its end throws Error and nothing is written.
+void GridToExcelThread(const QString& nFilePath, const QTableView& view, QueryModel& model);
+QString exportDataGridToXlsx(QWidget* window, QTableView& view, QueryModel& model);
 
 // The name the workbook is saved and shown under: ".xlsx" appended unless the file name itself (not its
 // folder) ends in ".xlsx" in any letter case.

@@ -363,11 +363,13 @@ void IssueRequestPage::astgBulChulRequestKeyPress(int col, int row)
             g->setCells(m_cols.date, row, todayText());
             setRowTick(row, true);
         } else if (col == m_cols.issued) {
+            // Quantities are not whole numbers: 2.5 issued against 2.5 requested is complete with nothing back.
+            // An empty cell counts as before (requested 0, issued −1); a word stops here with the cell's name.
+            const double requested = g->numberToSave(m_cols.quantity, row).value_or(0);
+            const double issued = g->numberToSave(m_cols.issued, row).value_or(-1);
             setRowTick(row, true);
-            const int requested = cellToInt(g->cells(m_cols.quantity, row));
-            const int issued = strToIntDef(withoutSeparators(g->cells(m_cols.issued, row)), -1);
             g->setCheckBoxState(m_cols.complete, row, issued >= requested);
-            g->setCells(m_cols.returnQuantity, row, formatFloat(u"#,##0.###"_s, double(issued) - double(requested)));
+            g->setNumber(m_cols.returnQuantity, row, issued - requested, u"#,##0.###"_s);
             g->setCells(m_cols.doneDate, row, todayText());
         } else if (col == m_cols.returnQuantity) {
             g->setCells(m_cols.returnDate, row, todayText());
@@ -426,8 +428,9 @@ void IssueRequestPage::fillFromSearch(int row, int searchRow)
     } else {
         for (int c = 1; c <= 5; ++c)
             g->setCells(c, row, s.cells(c + 2, searchRow));
-        const double q = cellToFloat(s.cells(8, searchRow));
-        g->setCells(m_cols.quantity, row, formatFloat(u"#,##0.#"_s, q > 0 ? q * sets : sets));
+        // The quantity per unit as loaded (0.04 stays 0.04 behind its "0" on screen).
+        const double q = s.number(8, searchRow);
+        g->setNumber(m_cols.quantity, row, q > 0 ? q * sets : sets, u"#,##0.#"_s);
         g->setCells(m_cols.date, row, todayText());
         g->setCells(m_cols.dueDate, row, todayText());
     }
@@ -438,7 +441,7 @@ void IssueRequestPage::fillBoardEntry(int row, double quantity)
 {
     StringGrid* g = grid();
     const SearchPanelLink& l = link();
-    g->setCells(m_cols.quantity, row, formatFloat(u"#,##0.#"_s, quantity));
+    g->setNumber(m_cols.quantity, row, quantity, u"#,##0.#"_s);
     g->setCells(m_cols.issued, row, QString());
     g->setCells(m_cols.date, row, l.issueFrom ? l.issueFrom->date().toString(u"yyyy-MM-dd"_s) : todayText());
     g->setCells(m_cols.dueDate, row, l.issueTo ? l.issueTo->date().toString(u"yyyy-MM-dd"_s) : todayText());

@@ -62,9 +62,9 @@ PastedRequests readPastedRequests(const QString& block)
             ++out.skippedEmpty;
             continue;
         }
-        bool ok = false;
-        line.quantity = withoutSeparators(line.quantityText).trimmed().toDouble(&ok);
-        if (!ok) {
+        const std::optional<double> quantity = parseTypedNumber(line.quantityText);
+        line.quantity = quantity.value_or(0);
+        if (!quantity) {
             out.badQuantities << QString::number(i + 1) + u"번째 줄 ("_s + line.partNumber + u"): QTY \""_s
                                      + line.quantityText + u"\"은(는) 숫자가 아니어서 건너뛰었습니다."_s;
             continue;

@@ -1,6 +1,6 @@
 #include "requests/PurchaseRequestPage.h"
 
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
@@ -320,13 +320,13 @@ void PurchaseRequestPage::astgGuMaeRequestKeyPress(int col, int row)
         if (link().openWithText)
             link().openWithText(g->cells(col, row));
     } else if (col == 7) {
-        bool okA = false, okB = false;
-        const QString a = withoutSeparators(g->cells(7, row)).trimmed(), b = withoutSeparators(g->cells(6, row)).trimmed();
-        const float x = a.toFloat(&okA), y = b.toFloat(&okB);
-        if (!okA || !okB)
-            throw Error(rowName(row, m_cols.code) + u": 단가와 발주수량은 숫자여야 합니다 (\""_s + g->cells(6, row)
-                        + u"\", \""_s + g->cells(7, row) + u"\")."_s);
-        g->setCells(m_cols.amount, row, formatFloat(kPicture, double(x) * double(y)));
+        // Money in double, from the exact values behind untouched cells: 10,000 × 1,234.56 is 12,345,600.
+        const StringGrid::SavedNumber price = g->savedNumber(m_cols.price, row), quantity = g->savedNumber(m_cols.quantity, row);
+        if (!price.ok || !quantity.ok)
+            throw Error(rowName(row, m_cols.code) + u": 단가와 발주수량은 숫자여야 합니다 (\""_s
+                        + g->cells(m_cols.price, row) + u"\", \""_s + g->cells(m_cols.quantity, row) + u"\")."_s);
+        const double amount = price.value.value_or(0) * quantity.value.value_or(0);
+        g->setNumber(m_cols.amount, row, amount, kPicture);
         g->setCells(m_cols.date, row, todayText());
     }
     setRowTick(row, true);
@@ -354,18 +354,21 @@ void PurchaseRequestPage::SearchGuMea(int row, int searchRow)
         for (int c = 1; c <= 5; ++c)
             g->setCells(c, row, s.cells(c + 2, searchRow));
         g->setCells(m_cols.price, row, s.cells(9, searchRow));
-        quantity = cellToFloat(s.cells(8, searchRow)) * sets;
-        price = cellToFloat(s.cells(9, searchRow));
+        quantity = s.number(8, searchRow) * sets;
+        price = s.number(9, searchRow);
     } else {
         static constexpr int from[] = {0, 5, 2, 3, 6, 12};
         for (int c = 1; c <= 5; ++c)
             g->setCells(c, row, s.cells(from[c], searchRow));
         g->setCells(m_cols.price, row, s.cells(7, searchRow));
         quantity = sets;
-        price = cellToFloat(s.cells(7, searchRow));
+        price = s.number(7, searchRow);
     }
-    g->setCells(m_cols.quantity, row, formatFloat(kPicture, quantity));
-    g->setCells(m_cols.amount, row, formatFloat(kPicture, quantity * price));
+    // The price cell keeps the search row's text; the quantity and amount keep their exact values behind their
+    // rounded texts, so that 0.04 per unit is saved as 0.04, not as the "0" shown.
+    g->setNumberText(m_cols.price, row, g->cells(m_cols.price, row), price);
+    g->setNumber(m_cols.quantity, row, quantity, kPicture);
+    g->setNumber(m_cols.amount, row, quantity * price, kPicture);
     g->setCells(m_cols.date, row, todayText());
     g->setCells(m_cols.dueDate, row, todayText());
     setRowTick(row, true);

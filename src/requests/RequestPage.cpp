@@ -417,12 +417,8 @@ QString RequestPage::rowName(int row, int codeCol) const
 
 RequestPage::RowCheck RequestPage::checkNumber(int row, int col, int codeCol) const
 {
-    const QString text = withoutSeparators(m_grid->cells(col, row)).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    text.toDouble(&ok);
-    if (ok)
+    // The cell as a save reads it: its value while untouched, else the typed text ("inf" and "1e400" are words).
+    if (m_grid->savedNumber(col, row).ok)
         return std::nullopt;
     return rowName(row, codeCol) + u": "_s + m_grid->cells(col, 0) + u" \""_s + m_grid->cells(col, row)
            + u"\"은(는) 숫자가 아닙니다."_s;
@@ -452,19 +448,23 @@ RequestPage::RowCheck RequestPage::checkDate(int row, int col, int codeCol) cons
 
 void RequestPage::bindNumber(Query& q, const QString& name, const QString& cell)
 {
-    const QString text = withoutSeparators(cell).trimmed();
-    if (text.isEmpty())
+    if (withoutSeparators(cell).trimmed().isEmpty()) {
         q.paramByName(name).setNull();
-    else
-        q.paramByName(name).setValue(text.toDouble());
+        return;
+    }
+    const std::optional<double> v = parseTypedNumber(cell);
+    if (!v)
+        throw Error(u"\""_s + cell + u"\"은(는) 숫자가 아닙니다."_s);
+    q.paramByName(name).setValue(*v);
 }
 
 void RequestPage::bindNumberCell(Query& q, const QString& name, int col, int row) const
 {
-    if (withoutSeparators(m_grid->cells(col, row)).trimmed().isEmpty())
-        q.paramByName(name).setNull();
+    const std::optional<double> v = m_grid->numberToSave(col, row);
+    if (v)
+        q.paramByName(name).setValue(*v);
     else
-        q.paramByName(name).setValue(m_grid->number(col, row));
+        q.paramByName(name).setNull();
 }
 
 void RequestPage::bindDate(Query& q, const QString& name, const QString& cell)

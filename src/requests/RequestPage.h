@@ -165,12 +165,14 @@ protected:
     // --- reading cells ---------------------------------------------------------------------------------------
     // "행 3 (NO 12, RES-0001)": how messages name a row.
     QString rowName(int row, int codeCol) const;
-    // A quantity cell: empty is fine (NULL), "1,200" is 1200, a word is refused with its column's header.
+    // A quantity cell as a save reads it: empty is fine (NULL), "1,200" is 1200, a word or a non-finite text
+    // ("inf", "1e400") is refused with its column's header.
     RowCheck checkNumber(int row, int col, int codeCol) const;
     // A date cell: empty is fine (NULL), "yyyy-MM-dd" with an optional time of day, anything else is refused.
     RowCheck checkDate(int row, int col, int codeCol) const;
     static std::optional<QDateTime> parseDateCell(const QString& text);
-    // Binds cells: numbers as numbers (NULL when empty), dates as date-times (NULL when empty).
+    // Binds cells: numbers as numbers (NULL when empty; a text that is no number throws), dates as date-times
+    // (NULL when empty).
     static void bindNumber(Query& q, const QString& name, const QString& cell);
     // A number cell of the grid: NULL when empty, else the exact number behind its formatted text (a loaded
     // 2.25 shown as "2.3" is saved as 2.25), or the typed text read as a number.

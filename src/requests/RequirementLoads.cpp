@@ -97,7 +97,7 @@ void PBAMultiBOM_Search(StringGrid& search, const QStringList& codes, const QStr
         for (int c = 0; c < fields; ++c) {
             const QVariant& v = q.value(r, c);
             if (c >= 8 && c <= 11)
-                search.setCells(c, r + 1, formatFloat(u"#,##0.#"_s, float(strToFloatDef(FieldValue(v).asString(), 0))));
+                search.setNumber(c, r + 1, strToFloatDef(FieldValue(v).asString(), 0), u"#,##0.#"_s);
             else
                 search.setCells(c, r + 1, FieldValue(v).asString());
         }

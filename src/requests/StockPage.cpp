@@ -13,6 +13,7 @@
 #include "requests/GridExport.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +99,9 @@ StockPage::StockPage(Host host, Movement movement, bool* windowSortFlag, SearchP
     endToolbar();
 
     grid()->setObjectName(in ? u"astgIpGo"_s : u"astgChulGo"_s);
+    // The stock shown and what is computed from it are never written as they are (the database books the
+    // movement onto its own stock): typing into them would only look saved.
+    grid()->setReadOnlyColumns({m_cols.stock, m_cols.result, m_cols.amount, m_cols.value});
     astgIpGoSetting(kEmptyRows);
     // Until the window's settings file says otherwise.
     static const QList<int> productWidths = {40, 100, 200, 150, 40, 60, 100, 70, 70, 70, 70, 80, 90, 80};
@@ -270,13 +274,11 @@ void StockPage::SearchInputIpChulGo(int row, int searchRow)
 
 std::optional<double> StockPage::numberIn(int col, int row) const
 {
-    const QString text = withoutSeparators(grid()->cells(col, row)).trimmed();
-    if (text.isEmpty())
-        return 0.0;
-    const double parsed = strToFloatDef(text, std::numeric_limits<double>::quiet_NaN());
-    if (std::isnan(parsed))
+    // Empty counts as 0 here; words and non-finite texts ("inf", "1e400") are refused.
+    const StringGrid::SavedNumber n = grid()->savedNumber(col, row);
+    if (!n.ok)
         return std::nullopt;
-    return grid()->number(col, row);
+    return n.value.value_or(0.0);
 }
 
 RequestPage::RowCheck StockPage::checkBooked(int row) const
@@ -422,6 +424,53 @@ void StockPage::btnExcelSaveClick()
 
 // --- writing the stock ---------------------------------------------------------------------------------------
 
+namespace {
+
+// How long a row's locking read waits for another user's connection that holds the same item.
+constexpr int kStockLockWaitSeconds = 3;
+// The server's error number for a lock wait that ran out.
+constexpr int kLockWaitTimeout = 1205;
+
+// The server's own wait (50 s by default, per row) would freeze the window: while the stock is written, this
+// session waits a few seconds at most, and gets its own setting back afterwards.
+class ShortLockWait
+{
+public:
+    explicit ShortLockWait(DataModule* dm) : m_dm(dm)
+    {
+        Query read(nullptr, dm);
+        read.add(u"SELECT @@SESSION.innodb_lock_wait_timeout"_s);
+        read.open();
+        m_saved = read.recordCount() > 0 ? read.value(0, 0).toInt() : 0;
+        set(kStockLockWaitSeconds);
+    }
+    ~ShortLockWait()
+    {
+        if (m_saved <= 0)
+            return;
+        try {
+            set(m_saved);
+        } catch (const Error&) {
+            // A lost link takes the session, and its setting, with it.
+        }
+    }
+    ShortLockWait(const ShortLockWait&) = delete;
+    ShortLockWait& operator=(const ShortLockWait&) = delete;
+
+private:
+    void set(int seconds)
+    {
+        Query q(nullptr, m_dm);
+        q.add(u"SET SESSION innodb_lock_wait_timeout = :P1"_s);
+        q.paramByName(u"P1"_s).setValue(seconds);
+        q.execSql();
+    }
+    DataModule* m_dm;
+    int m_saved = 0;
+};
+
+} // namespace
+
 double StockPage::astgIpGoApply(int row, double& written)
 {
     StringGrid& g = *grid();
@@ -469,9 +518,6 @@ void StockPage::btnCheckApplyClick()
         Dialogs::message(window(), u"체크된 항목이 없습니다."_s);
         return;
     }
-    if (!Dialogs::question(window(), kAskApply, DialogIcon::Question))
-        return;
-
     QStringList refused;
     std::vector<int> good;
     for (int r : rows) {
@@ -482,29 +528,45 @@ void StockPage::btnCheckApplyClick()
         else
             good.push_back(r);
     }
+    // A quantity typed without Enter has not been worked into its row yet: the question is asked over rows
+    // that show what will be written.
+    for (int r : good)
+        showBooking(r, *numberIn(m_cols.booked, r));
+    if (!Dialogs::question(window(), kAskApply, DialogIcon::Question))
+        return;
 
     QStringList changed;
     auto tell = [&] {
         if (!changed.isEmpty())
-            Dialogs::message(window(), u"다른 곳에서 재고가 바뀐 항목이 있습니다. 저장된 재고에 이번 수량을 더해 "
-                                       u"저장했습니다.\r\n"_s +
-                                           rowList(changed));
+            Dialogs::message(window(), u"다른 곳에서 재고가 바뀐 항목이 있습니다. 저장된 재고"_s
+                                           + (m_movement == Movement::In ? u"에 이번 수량을 더해"_s
+                                                                         : u"에서 이번 수량을 빼"_s)
+                                           + u" 저장했습니다.\r\n"_s + rowList(changed));
         if (!refused.isEmpty())
             Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + rowList(refused));
     };
 
     WaitCursor wait;
+    ShortLockWait shortWait(DataModule::instance());
     int saved = 0;
+    // What each item's stored stock should be now: the stock shown, until a row of this save wrote the item;
+    // two rows of one item then meet the first row's result, which is no change made elsewhere.
+    QHash<QString, double> expected;
     for (int r : good) {
         const QString name = rowName(r, m_cols.code);
-        const std::optional<double> shown = numberIn(m_cols.stock, r);
+        const QString code = g.cells(m_cols.code, r);
+        const std::optional<double> shown =
+            expected.contains(code) ? std::optional<double>(expected.value(code)) : numberIn(m_cols.stock, r);
         double written = 0;
         double stored = 0;
         try {
             stored = astgIpGoApply(r, written);
         } catch (const Error& e) {
             tell();
-            throw Error(name + u"의 재고를 저장하지 못했습니다.\r\n"_s + e.message() + u"\r\n앞의 "_s +
+            const QString reason = e.nativeCode() == kLockWaitTimeout
+                                       ? u"다른 사용자가 같은 품목을 저장하고 있습니다. 잠시 후 다시 시도하세요."_s
+                                       : e.message();
+            throw Error(name + u"의 재고를 저장하지 못했습니다.\r\n"_s + reason + u"\r\n앞의 "_s +
                             QString::number(saved) + u"개 행은 저장되었고, 이 행부터는 저장되지 않았습니다."_s,
                         e.nativeCode());
         }
@@ -513,6 +575,7 @@ void StockPage::btnCheckApplyClick()
             continue;
         }
         ++saved;
+        expected.insert(code, written);
         if (!shown || differs(*shown, stored))
             changed << name + u": 화면의 현재고 "_s + formatFloat(kSavedPicture, shown.value_or(0)) +
                            u", 저장된 재고 "_s + formatFloat(kSavedPicture, stored) + u" → "_s +

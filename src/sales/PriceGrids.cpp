@@ -45,12 +45,14 @@ void fillItemPriceRow(StringGrid& grid, const Query& query)
     const bool found = query.recordCount() > 0;
     for (int c = 0; c < ipColumnCount; ++c) {
         const bool text = c == ipNo || c == ipCode || c == ipName || c == ipRemark;
-        if (!found)
-            grid.setCells(c, 1, text ? QString() : u"0"_s);
+        if (!found && text)
+            grid.setCells(c, 1, QString());
+        else if (!found)
+            grid.setNumber(c, 1, 0, u"0"_s);
         else if (text)
             grid.setCells(c, 1, FieldValue(query.value(0, c)).asString());
-        else
-            grid.setCells(c, 1, formatFloat(kMoney, FieldValue(query.value(0, c)).asFloat()));
+        else   // the exact amount behind its rounded text: saving the row again must not round it
+            grid.setNumber(c, 1, FieldValue(query.value(0, c)).asFloat(), kMoney);
     }
 }
 
@@ -101,16 +103,17 @@ void fillTierGrid(StringGrid& grid, const Query& query, double cost)
         const double quantity = FieldValue(query.value(i, moq)).asFloat();
         grid.setCells(tierNo, r, QString::number(r));
         grid.setCells(tierQuantity, r, floatToStr(quantity));
-        grid.setCells(tierTarget, r, formatFloat(kMoney, FieldValue(query.value(i, target)).asFloat()));
-        grid.setCells(tierFinal, r, formatFloat(kMoney, FieldValue(query.value(i, won)).asFloat()));
-        grid.setCells(tierOverseas, r, formatFloat(kMoney, FieldValue(query.value(i, dollar)).asFloat()));
+        // The stored prices stay behind their rounded texts, so saving the tiers again keeps them.
+        grid.setNumber(tierTarget, r, FieldValue(query.value(i, target)).asFloat(), kMoney);
+        grid.setNumber(tierFinal, r, FieldValue(query.value(i, won)).asFloat(), kMoney);
+        grid.setNumber(tierOverseas, r, FieldValue(query.value(i, dollar)).asFloat(), kMoney);
         grid.setCells(tierRemark, r, FieldValue(query.value(i, remark)).asString());
-        grid.setCells(tierCalculated, r, grid.cells(tierTarget, r));
+        grid.setNumberText(tierCalculated, r, grid.cells(tierTarget, r), grid.number(tierTarget, r));
 
         const double p = cellToFloat(grid.cells(tierCalculated, r));
         grid.setCells(tierMarginRate, r, rateText(p, cost, kMoney));
         grid.setCells(tierMarginWon, r, formatFloat(kMarginWon, marginWon(p, cost, quantity)));
-        grid.setCells(tierOverseas, r, formatFloat(kMoney, overseasPrice(cellToFloat(grid.cells(tierFinal, r)))));
+        grid.setNumber(tierOverseas, r, overseasPrice(cellToFloat(grid.cells(tierFinal, r))), kMoney);
     }
     grid.setUpdatesEnabled(true);
 }
@@ -118,12 +121,12 @@ void fillTierGrid(StringGrid& grid, const Query& query, double cost)
 void recomputeTiers(StringGrid& grid, double cost)
 {
     for (int r = 1; r < grid.rowCount(); ++r) {
-        grid.setCells(tierCalculated, r, grid.cells(tierTarget, r));
+        grid.setNumberText(tierCalculated, r, grid.cells(tierTarget, r), grid.number(tierTarget, r));
         const double p = cellToFloat(grid.cells(tierTarget, r));
         const int q = cellToInt(grid.cells(tierQuantity, r));
         grid.setCells(tierMarginWon, r, formatFloat(kMarginWon, marginWon(p, cost, q)));
         grid.setCells(tierMarginRate, r, rateText(p, cost, kOneDecimal));
-        grid.setCells(tierFinal, r, grid.cells(tierCalculated, r));
+        grid.setNumberText(tierFinal, r, grid.cells(tierCalculated, r), grid.number(tierCalculated, r));
         grid.setCells(tierOverseas, r, formatFloat(kWhole, overseasPrice(p)));
     }
 }
@@ -142,7 +145,8 @@ void polynomialTiers(StringGrid& grid, double cost, const Coefficients& coef, in
             for (int c : {int(tierCalculated), int(tierMarginWon), int(tierMarginRate)})
                 grid.setCells(c, r, QString());
         }
-        grid.setCells(tierFinal, r, grid.cells(r <= 3 ? tierTarget : tierCalculated, r));
+        const int from = r <= 3 ? tierTarget : tierCalculated;
+        grid.setNumberText(tierFinal, r, grid.cells(from, r), grid.number(from, r));
     }
     grid.setCells(tierFinal, 0, u"최종판가"_s);
     grid.setCells(tierOverseas, 0, u"해외($)"_s);

@@ -19,6 +19,8 @@ public:
     // Takes over an opened reader (its current sheet is shown); nullptr shows nothing.
     void setReader(std::unique_ptr<SheetReader> reader);
     SheetReader* reader() const { return m_reader.get(); }
+    // The reader shared with a loop that reads it: a later setReader() then leaves it alive until the loop ends.
+    std::shared_ptr<SheetReader> sharedReader() const { return m_reader; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,7 +28,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::unique_ptr<SheetReader> m_reader;
+    std::shared_ptr<SheetReader> m_reader;
 };
 
 } // namespace tarn

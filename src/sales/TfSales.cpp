@@ -1,8 +1,9 @@
 #include "sales/TfSales.h"
 
-#include "app/Delay.h"
+#include "platform/BusyScope.h"
+#include "platform/Delay.h"
 #include "app/PasswordPrompt.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
@@ -41,6 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +57,7 @@ const QString kNoItem = u"선택된 아이템이 없습니다."_s;
 const QString kNoPriceItem = u"선택된 제품item이 없습니다."_s;
 const QString kPriceSheet = u"종합단가"_s;
 const QString kComsSheet = u"거래처등록"_s;
+const QString kStoppedNothingSaved = u"중지되었습니다.\r\n아무것도 저장하지 않았습니다."_s;
 // The price sheet's fields by position.
 constexpr int kSheetCode = 1, kSheetName = 2, kSheetMaterial = 5, kSheetLabour = 6, kSheetStandard = 8,
               kSheetMinimum = 10, kSheetOverseas = 14, kSheetAgent = 15, kSheetCustomer = 16, kSheetLastField = 31;
@@ -442,7 +446,9 @@ void TfSales::astgItemPriceKeyInput(StringGrid& grid)
         Dialogs::message(this, u"가격을 입력할 품목을 먼저 왼쪽 목록에서 선택하세요. 저장하지 않았습니다."_s);
         return;
     }
-    auto number = [&](int c) { return cellToFloat(grid.cells(c, 1)); };
+    if (!amountsReadable(grid))
+        return;
+    auto number = [&](int c) { return grid.numberToSave(c, 1).value_or(0); };
     const double material = number(ipMaterial), labour = number(ipLabour);
     const double cost = (col == ipMaterial || col == ipLabour) ? (material + labour) * 1.1 : number(ipCost);
     InsertOrUpdateItemPrice(grid.cells(ipCode, 1), grid.cells(ipName, 1), material, labour, cost,
@@ -495,15 +501,29 @@ void TfSales::InsertOrUpdateItemPrice(const QString& code, const QString& name, 
     Logging(q, QString());
 }
 
+bool TfSales::amountsReadable(const StringGrid& grid)
+{
+    // A word in an amount is refused naming its cell, never stored as 0; the caller's reload shows the row as stored.
+    for (int c = sales::ipMaterial; c <= sales::ipAgent; ++c) {
+        if (!grid.savedNumber(c, 1).ok) {
+            Dialogs::message(this, grid.notANumberText(c, 1) + u" 저장하지 않았습니다."_s);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TfSales::astgItemPriceMultiInput(const QStringList& codes, const QStringList& names, StringGrid& grid)
 {
     using namespace sales;
     grid.finishEditing();
+    if (!amountsReadable(grid))
+        return;
     WaitCursor wait;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
+    auto number = [&](int c) { return grid.numberToSave(c, 1).value_or(0); };
     for (int i = 0; i < codes.size(); ++i) {
-        auto number = [&](int c) { return cellToFloat(grid.cells(c, 1)); };
         InsertOrUpdateItemMultiPrice(codes.at(i), names.value(i), number(ipMaterial), number(ipLabour),
                                      number(ipCost), number(ipStandard), number(ipMinimum), number(ipOverseas),
                                      number(ipAgent));
@@ -544,13 +564,22 @@ void TfSales::InsertDataFromECOUNTItemToItemPrice()
     Logging(q, QString());
 }
 
+void TfSales::highlightedItems(QStringList& codes, QStringList& names) const
+{
+    // The rows highlighted in this window's list, read now: the selected lists shared with the product window
+    // may hold that window's last click.
+    readSelectedEntries(*m_ui->lsbProductBOM, codes, names);
+}
+
 void TfSales::Button12Click()
 {
-    if (product::CodeList.isEmpty()) {
+    QStringList codes, names;
+    highlightedItems(codes, names);
+    if (codes.isEmpty()) {
         Dialogs::message(this, kNoPriceItem);
         return;
     }
-    astgItemPriceMultiInput(product::CodeList, product::NameList, *m_ui->astgItemPrice);
+    astgItemPriceMultiInput(codes, names, *m_ui->astgItemPrice);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -558,7 +587,7 @@ void TfSales::Button12Click()
 
 double TfSales::itemCost() const
 {
-    return cellToFloat(m_ui->astgItemPrice->cells(sales::ipCost, 1));
+    return m_ui->astgItemPrice->number(sales::ipCost, 1);
 }
 
 void TfSales::LoadPolyDataIntoGrid(const QString& code, const QString& name, StringGrid& grid)
@@ -621,9 +650,9 @@ void saveTiers(const StringGrid& grid, Save&& save)
     for (int r = 1; r < grid.rowCount(); ++r) {
         if (!tierIsSaved(grid, r))
             continue;
-        save(cellToFloat(grid.cells(tierQuantity, r)), cellToFloat(grid.cells(tierFinal, r)),
-             cellToFloat(grid.cells(tierTarget, r)), cellToFloat(grid.cells(tierOverseas, r)),
-             grid.cells(tierRemark, r));
+        // the values behind the rounded texts, or what was typed (tiersReadable refused words before)
+        const auto value = [&](int col) { return grid.numberToSave(col, r).value_or(0); };
+        save(value(tierQuantity), value(tierFinal), value(tierTarget), value(tierOverseas), grid.cells(tierRemark, r));
     }
 }
 
@@ -641,7 +670,9 @@ bool tiersReadable(QWidget* window, const StringGrid& grid)
 
 void TfSales::btnMOQPriceSaveClick()
 {
-    if (product::CodeList.isEmpty()) {
+    QStringList codes, names;
+    highlightedItems(codes, names);
+    if (codes.isEmpty()) {
         Dialogs::message(this, kNoItem);
         return;
     }
@@ -651,7 +682,6 @@ void TfSales::btnMOQPriceSaveClick()
         return;
     DataModule::instance()->ensureOpen();
     WaitCursor wait;
-    const QStringList codes = product::CodeList, names = product::NameList;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
@@ -665,7 +695,8 @@ void TfSales::btnMOQPriceSaveClick()
 
 void TfSales::Button9Click()
 {
-    const QStringList codes = product::CodeList, names = product::NameList;
+    QStringList codes, names;
+    highlightedItems(codes, names);
     if (codes.isEmpty())
         return;
     StringGrid& grid = *m_ui->asgPoly;
@@ -730,14 +761,15 @@ void TfSales::InsertOrUpdateItemCustomerPrice2(const QString& code, const QStrin
 void TfSales::btnCustomerPriceSaveClick()
 {
     using namespace sales;
-    if (product::CodeList.isEmpty()) {
+    QStringList codes, names;
+    highlightedItems(codes, names);
+    if (codes.isEmpty()) {
         Dialogs::message(this, kNoItem);
         return;
     }
     StringGrid& grid = *m_ui->astgCompanyPrice;
     grid.finishEditing();
     WaitCursor wait;
-    const QStringList codes = product::CodeList, names = product::NameList;
     Transaction tx(DataModule::instance());
     progressStart(int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
@@ -811,7 +843,8 @@ void TfSales::PriceCal()
     const float price = result.price;
     m_ui->edtPriceResult->setText(formatFloat(u"#,##0"_s, roundUp(price)));
     m_ui->edtDollarResult->setText(formatFloat(u"#,##0"_s, roundUp(price / float(sales::kWonPerDollar))));
-    const float profit = (price - cost) * q;
+    // Money in double: a 32-bit product of a price and a quantity is off by hundreds of won in the billions.
+    const double profit = (double(price) - itemCost()) * cellToFloat(m_ui->edtQtn->text());
     m_ui->edtSuEic->setText(std::isfinite(profit) ? formatFloat(u"#,000"_s, round100(profit)) : QString());
     const float rate = (price - cost) / price * 100;
     m_ui->edtMaginRate->setText(price != 0 && std::isfinite(rate) ? formatFloat(u"#,##0.#"_s, rate) : QString());
@@ -1056,7 +1089,9 @@ void TfSales::UpdateItemPrice(const QString& code, const QString& name, double m
 
 void TfSales::btnPriceToItemPriceClick()
 {
-    SheetReader* xl = m_priceSheet->reader();
+    // Held for the whole run: opening another workbook meanwhile must not free the rows being read.
+    const std::shared_ptr<SheetReader> sheet = m_priceSheet->sharedReader();
+    SheetReader* xl = sheet.get();
     if (!xl || !xl->isSheetOpen()) {
         Dialogs::message(this, u"먼저 \"엑셀열기\"로 단가 시트를 여세요."_s);
         return;
@@ -1085,11 +1120,20 @@ void TfSales::btnPriceToItemPriceClick()
 
     DataModule::instance()->ensureOpen();
     WaitCursor wait;
+    // All rows are one transaction: no other input may join it until it ends.
+    std::optional<BusyScope> busy(std::in_place, this, u"단가 시트 DB삽입"_s, u"sales-price-sheet-import"_s,
+                                  BusyScope::Input::Exclusive);
     Transaction tx(DataModule::instance());
     progressStart(xl->recordCount() - 1);
     int written = 0;
     const QDateTime now = QDateTime::currentDateTime();
     for (xl->first(); !xl->eof(); xl->next()) {
+        if (busy->stopRequested()) {
+            tx.rollback();
+            busy.reset();
+            Dialogs::message(this, kStoppedNothingSaved);
+            return;
+        }
         const QString code = xl->text(kSheetCode);
         if (!code.isEmpty()) {
             const double material = xl->number(kSheetMaterial), labour = xl->number(kSheetLabour);
@@ -1104,9 +1148,16 @@ void TfSales::btnPriceToItemPriceClick()
             ++written;
         }
         progressTo(xl->recNo() + 1);
-        delay(0);
+        keepResponsive();
+    }
+    if (busy->stopRequested()) {
+        tx.rollback();
+        busy.reset();
+        Dialogs::message(this, kStoppedNothingSaved);
+        return;
     }
     tx.commit();
+    busy.reset();
     Dialogs::message(this, u"단가 시트 입력을 마쳤습니다: "_s + QString::number(written) + u"행"_s);
 }
 
@@ -1147,7 +1198,8 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
                                u"시트만 넣습니다."_s);
         return;
     }
-    SheetReader* xl = m_comsSheet->reader();
+    const std::shared_ptr<SheetReader> sheet = m_comsSheet->sharedReader();
+    SheetReader* xl = sheet.get();
     if (grid->model() != m_comsSheet || !xl || !xl->isSheetOpen()) {
         Dialogs::message(this, u"먼저 \"거래처 엑셀 열기\"로 거래처 시트를 여세요."_s);
         return;
@@ -1176,11 +1228,19 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
     WaitCursor wait;
     ensureComsTable();
     Query find(this), write(this);
+    std::optional<BusyScope> busy(std::in_place, this, u"거래처 DB에 넣기"_s, u"sales-companies-import"_s,
+                                  BusyScope::Input::Exclusive);
     Transaction tx(DataModule::instance());
     progressStart(xl->recordCount());
     int written = 0, skipped = 0;
     for (xl->first(); !xl->eof(); xl->next()) {
-        delay(1);
+        keepResponsive();
+        if (busy->stopRequested()) {
+            tx.rollback();
+            busy.reset();
+            Dialogs::message(this, kStoppedNothingSaved);
+            return;
+        }
         const QString code = xl->text(1);
         if (code.isEmpty()) {
             ++skipped;
@@ -1202,7 +1262,14 @@ void TfSales::InsertDataFromGridToComsTable(QTableView* grid)
         ++written;
         progressTo(xl->recNo() + 1);
     }
+    if (busy->stopRequested()) {
+        tx.rollback();
+        busy.reset();
+        Dialogs::message(this, kStoppedNothingSaved);
+        return;
+    }
     tx.commit();
+    busy.reset();
     QString done = u"거래처 "_s + QString::number(written) + u"행을 넣었습니다."_s;
     if (skipped > 0)
         done += u"\r\n거래처코드가 비어 있는 "_s + QString::number(skipped) + u"행은 건너뛰었습니다."_s;

@@ -139,6 +139,10 @@ private:
     void clearCurves(std::initializer_list<int> indexes);
     void rescaleChart();
     double itemCost() const;
+    // Whether every amount of the item price row reads as a number; says which does not.
+    bool amountsReadable(const StringGrid& grid);
+    // The codes and names of the entries highlighted in this window's list: what its bulk saves write to.
+    void highlightedItems(QStringList& codes, QStringList& names) const;
     void progressStart(int maximum);
     void progressTo(int value);
 

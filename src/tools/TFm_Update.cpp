@@ -4,7 +4,7 @@
 #include "data/ChangeLog.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"

@@ -6,7 +6,7 @@
 #include "data/Query.h"
 #include "data/QueryModel.h"
 #include "data/StatementCheck.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"
@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QCloseEvent>
 #include <QShowEvent>
 
 namespace tarn {
@@ -118,6 +119,13 @@ void TfLogging::btnLoggingSearchClick()
     FDQLogging->close();
     FDQLogging->clear();
     FDQLogging->add(searchStatement(id));
+    // A year of changes runs to a million rows: they come page by page, newest first, in the order of the
+    // index on logDatetime (logNo, the key, breaks ties), so the first rows show at once and the rest are read
+    // as the grid scrolls to them.
+    FDQLogging->setPaging({.orderBy = u"ORDER BY logDatetime DESC"_s,
+                           .columns = {u"logDatetime"_s, u"logNo"_s},
+                           .fields = {u"DateTime"_s, u"NO"_s},
+                           .descending = true});
     bindPeriod(id);
     FDQLogging->open();
     dbgLoggingSetting();
@@ -193,8 +201,14 @@ void TfLogging::Button3Click()
 
 void TfLogging::Button5Click()
 {
+    close();   // the query is released as the window closes
+}
+
+void TfLogging::closeEvent(QCloseEvent* event)
+{
+    // The window is only hidden until the program ends: whichever way it is closed, its rows go.
     FDQLogging->close();
-    close();
+    QWidget::closeEvent(event);
 }
 
 void TfLogging::dbgLoggingSetting()

@@ -2,7 +2,7 @@
 #include "TestEnv.h"
 #include "app/Config.h"
 #include "app/Crypto.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "app/TfDBMasterMain.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"

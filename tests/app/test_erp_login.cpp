@@ -1,7 +1,7 @@
 // The ERP part of the login button against the ERP stand-in.
 #include "ErpStandin.h"
 #include "TestEnv.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "app/TfDBMasterMain.h"
 #include "data/ChangeLog.h"
 #include "data/Query.h"

@@ -4,7 +4,7 @@
 
 #include "TestEnv.h"
 #include "WindowDriving.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "app/TfDBMasterMain.h"
 #include "board/TfPBA.h"
 #include "grid/StringGrid.h"

@@ -4,15 +4,20 @@
 // log hold afterwards; a failure or "중지" must leave the board being replaced as it was.
 #include "BoardFixture.h"
 
+#include "data/DataModule.h"
 #include "platform/SheetReader.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+
+#include <functional>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -124,6 +129,41 @@ void seedBoard(const BoardFixture& f, const QString& code, const QString& name)
     f.addLine(code, name, "OLD-PART", 7, "R99", "old");
 }
 
+// Runs `action` once, from the event loop the import pumps, as soon as `ready()` holds.
+class WhenReady : public QObject
+{
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+        : m_ready(std::move(ready)), m_action(std::move(action))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_done || !m_ready())
+                return;
+            m_done = true;
+            m_timer.stop();
+            m_action();
+        });
+        m_timer.start(0);
+    }
+    bool fired() const { return m_done; }
+
+private:
+    QTimer m_timer;
+    std::function<bool()> m_ready;
+    std::function<void()> m_action;
+    bool m_done = false;
+};
+
+const QString kBoardPasteAsk = "[QA5001]붙여넣기보드이 이미 있으면 BOM을 삭제 후 삽입합니다.\r\n";
+
+bool anyContains(const QStringList& texts, const QString& part)
+{
+    for (const QString& t : texts)
+        if (t.contains(part))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestBoardImport : public QObject
@@ -141,12 +181,19 @@ private slots:
     void workbookErrorsAreShown_data();
     void workbookErrorsAreShown();
     void sheetImportRefusals();
+    void sheetsOfAnotherLayoutAreRefused_data();
+    void sheetsOfAnotherLayoutAreRefused();
+    void otherInputWaitsForASheetImport_data();
+    void otherInputWaitsForASheetImport();
     void chipPaste_data();
     void chipPaste();
     void pastedNumbers_data();
     void pastedNumbers();
     void chipPasteRefusals_data();
     void chipPasteRefusals();
+    void chipPasteFailureNamesTheLine();
+    void linesWithoutPartNumberAreSkipped_data();
+    void linesWithoutPartNumberAreSkipped();
     void boardPaste();
     void boardPasteRefusals_data();
     void boardPasteRefusals();
@@ -378,6 +425,166 @@ void TestBoardImport::sheetImportRefusals()
     QCOMPARE(f.logCount(), 0);
 }
 
+void TestBoardImport::sheetsOfAnotherLayoutAreRefused_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("BOM sheet chosen as PBAChip")
+        << "통합BOM$" << "PBAChip"
+        << QStringList{"[PBAChip]", "기대한 제목: I열 \"Mouser\", J열 \"Mouser\"", "I열 \"Reference\", J열 \"Q'TY\"",
+                       "[통합BOM] B3", "아무것도 저장하지 않았습니다."};
+    QTest::newRow("board without a name")
+        << "NoName$" << "PBABOM"
+        << QStringList{"PBA명이 검색되지 않습니다.", "[NoName] F5", "QA7001", "아무것도 저장하지 않았습니다."};
+    QTest::newRow("quantity and reference swapped")
+        << "WrongTitles$" << "PBABOM"
+        << QStringList{"[PBABOM]", "기대한 제목: I열 \"Reference\", J열 \"Q'TY\"",
+                       "[WrongTitles] B3", "I열 \"Q'TY\", J열 \"Reference\"", "[QA7002]제목보드"};
+}
+
+// The workbook holds the master sheet, so the chip master is preselected; another sheet of it imported as a
+// table whose layout it does not have is refused before anything is written, naming expected and found titles.
+void TestBoardImport::sheetsOfAnotherLayoutAreRefused()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, table);
+    QFETCH(QStringList, said);
+    BoardFixture f;
+    f.addChip({.code = "RC0603-10K", .name = "칩저항", .price = 99.0, .stock = 500.0});
+    seedBoard(f, "QA1001", "메인보드");
+    const auto chips = f.env.rows(kChipColumns);
+    const auto boards = f.env.rows("SELECT pbaCode, pbaName, pbaSpec FROM PBAProducts ORDER BY pbaCode");
+    const auto lines = f.env.rows("SELECT bomCode, bomName, bomItemCode, bomQtn FROM PBABOM ORDER BY bomCode, bomItemCode");
+    Window win(f);
+    QVERIFY(win.w);
+    win.openWorkbook(dataFile("import-bad-boards.xlsx"));
+    QCOMPARE(win.u->cbbExcelSheet->currentText(), "'TARN PBA Master BOM$'");
+    QCOMPARE(win.u->cbbDBTable->currentText(), "PBAChip");
+    win.showSheet(sheet);
+    f.env.dialogs.clear();
+    win.importAs(table);
+    QCOMPARE(f.env.dialogs.errors(), QStringList());
+    const QStringList messages = f.env.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    for (const QString& part : said)
+        QVERIFY2(messages[0].contains(part), qPrintable(messages[0] + "\n--- lacks: " + part));
+    QVERIFY(!messages[0].contains(kDone));
+    QCOMPARE(f.env.rows(kChipColumns), chips);
+    QCOMPARE(f.env.rows("SELECT pbaCode, pbaName, pbaSpec FROM PBAProducts ORDER BY pbaCode"), boards);
+    QCOMPARE(f.env.rows("SELECT bomCode, bomName, bomItemCode, bomQtn FROM PBABOM ORDER BY bomCode, bomItemCode"), lines);
+    QCOMPARE(f.logCount(), 0);
+    // the workbook stays open for another choice
+    QCOMPARE(win.u->cbbExcelSheet->count(), 4);
+}
+
+void TestBoardImport::otherInputWaitsForASheetImport_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("stop");        // else a row the server refuses ends the import
+    QTest::addColumn<QString>("trigger");  // refuses that row
+    QTest::addColumn<QStringList>("said"); // in the closing message or error
+    const QString chipTrigger = "CREATE TRIGGER refuse_row BEFORE INSERT ON PBAChip FOR EACH ROW BEGIN IF "
+                                "NEW.pbaCode = 'LED-RED' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                "'refused by the test'; END IF; END";
+    const QString bomTrigger = "CREATE TRIGGER refuse_row BEFORE INSERT ON PBABOM FOR EACH ROW BEGIN IF "
+                               "NEW.bomItemCode = 'PN-00300' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                               "'refused by the test'; END IF; END";
+    QTest::newRow("chip sheet, 중지") << "import-chips.xlsx" << "'TARN PBA Master BOM$'" << "PBAChip" << true
+                                      << chipTrigger << QStringList{kStopped + "\r\n0건을 저장했습니다."};
+    QTest::newRow("chip sheet, failure")
+        << "import-chips.xlsx" << "'TARN PBA Master BOM$'" << "PBAChip" << false << chipTrigger
+        << QStringList{"[TARN PBA Master BOM] G10 \"LED-RED\"", "refused by the test",
+                       "이 부품은 저장하지 않았습니다. 앞의 2건은 저장되었습니다."};
+    QTest::newRow("BOM sheet, 중지") << "import-big-bom.xlsx" << "Big$" << "PBABOM" << true << bomTrigger
+                                     << QStringList{kStopped + "\r\n보드 0개의 BOM을 저장했습니다.",
+                                                    "[QA9001]큰보드의 BOM은 이전 상태로 두었습니다."};
+    QTest::newRow("BOM sheet, failure") << "import-big-bom.xlsx" << "Big$" << "PBABOM" << false << bomTrigger
+                                        << QStringList{"\"PN-00300\"", "refused by the test",
+                                                       "[QA9001]큰보드의 BOM은 이전 상태로 두었습니다."};
+}
+
+// While a sheet import runs, another window's save, typing and closing do nothing (closing asks to stop the
+// import first): a save made then would run inside the import's transaction and vanish with its "중지" or
+// failure after having been done. Afterwards the other window works again.
+void TestBoardImport::otherInputWaitsForASheetImport()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sheet);
+    QFETCH(QString, table);
+    QFETCH(bool, stop);
+    QFETCH(QString, trigger);
+    QFETCH(QStringList, said);
+    BoardFixture f;
+    seedBoard(f, "QA9001", "큰보드");
+    seedBoard(f, "QA5001", "붙여넣기보드");
+    f.env.exec(trigger);
+    const QList<QVariantList> otherBefore = bomLines(f, "붙여넣기보드");
+    Window win(f);
+    Window other(f);
+    QVERIFY(win.w && other.w);
+    const QString pasted = readText("paste-board-bom.txt");
+    other.u->mmoCopyPaste->setPlainText(pasted);
+    win.openWorkbook(dataFile(file));
+    win.showSheet(sheet);
+    f.env.dialogs.clear();
+
+    bool statusShown = false, busyCursor = false, stillOpen = false, typed = true;
+    int pendingAfterClick = 0;
+    WhenReady during(
+        [&] { return !win.u->btnExcelToDB->isEnabled() && (table != "PBABOM" || f.env.dm()->inTransaction()); },
+        [&] {
+            auto* status = other.w->findChild<QLabel*>("lbeBusyStatus");
+            statusShown = status && status->isVisible() && status->text().contains("작업 중");
+            busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QTest::keyClicks(other.u->mmoCopyPaste, "x");
+            typed = other.u->mmoCopyPaste->toPlainText() != pasted;
+            f.env.dialogs.answerQuestion(true); // would confirm the other window's BOM paste
+            QTest::mouseClick(other.u->btnEachBOMInput, Qt::LeftButton);
+            pendingAfterClick = f.env.dialogs.pendingAnswers() ? 1 : 0;
+            f.env.dialogs.clear();
+            f.env.dialogs.answerQuestion(false); // "stop the import?" No: the window stays
+            other.w->close();
+            stillOpen = other.w->isVisible();
+            if (stop)
+                QTest::mouseClick(win.u->btnStop, Qt::LeftButton);
+        });
+    win.importAs(table);
+    QVERIFY(during.fired());
+    // The other window's save was not done and nothing said it was (it used to run inside the import's
+    // transaction, say it was done, and vanish with the rollback).
+    if (pendingAfterClick == 0) // had the save run, it would have to be kept
+        QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomName = '붙여넣기보드'").toInt(), 3);
+    QCOMPARE(pendingAfterClick, 1); // its "개별 BOM 넣기" asked nothing
+    QCOMPARE(bomLines(f, "붙여넣기보드"), otherBefore);
+    const QStringList texts = f.env.dialogs.texts();
+    QVERIFY2(!anyContains(texts, kBoardPasteAsk), qPrintable(texts.join("\n")));
+    QVERIFY2(!anyContains(texts, kDone), qPrintable(texts.join("\n")));
+    QVERIFY2(!typed, "typing in another window waits");
+    QVERIFY(stillOpen);
+    QVERIFY2(texts.value(0).contains("작업이 진행 중입니다.") && texts.value(0).contains("중지하시겠습니까?"),
+             qPrintable(texts.value(0)));
+    QVERIFY2(statusShown, "a status line names the running work in every window");
+    QVERIFY(busyCursor);
+    const QString closing = stop ? f.env.dialogs.messages().value(0) : f.env.dialogs.errors().value(0);
+    for (const QString& part : said)
+        QVERIFY2(closing.contains(part), qPrintable(closing + "\n--- lacks: " + part));
+    if (table == "PBABOM")
+        QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomName = '큰보드'").toInt(), 1);
+
+    // The work is over: its status lines are gone and the other window takes input again.
+    QVERIFY(!other.w->findChild<QLabel*>("lbeBusyStatus"));
+    QVERIFY(!win.w->findChild<QLabel*>("lbeBusyStatus"));
+    QVERIFY(!QApplication::overrideCursor());
+    f.env.dialogs.clear();
+    f.env.dialogs.answerQuestion(true);
+    QTest::mouseClick(other.u->btnEachBOMInput, Qt::LeftButton);
+    QCOMPARE(f.env.dialogs.texts().value(0), kBoardPasteAsk);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBABOM WHERE bomName = '붙여넣기보드'").toInt(), 3);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Pasted chip rows
 
@@ -459,6 +666,9 @@ void TestBoardImport::chipPasteRefusals_data()
     QTest::newRow("no Part Number title") << "No.\tType\tDescription\tPart No\n\n\n1\tSMD\t저항\tRC0603\n"
                                           << QStringList{kNoChipTitles};
     QTest::newRow("two titles") << "No.\tPart Number\n\n\n1\tRC0603\n" << QStringList{kNoChipTitles};
+    QTest::newRow("copied from column A")
+        << "\tNo.\tType\tDescription\tValue\tPackage\tPart Number\n\t\t\n\t\t\n\t1\tSMD\t저항\t10K\t0603\tRC0603\n"
+        << QStringList{kNoChipTitles};
 }
 
 void TestBoardImport::chipPasteRefusals()
@@ -470,6 +680,63 @@ void TestBoardImport::chipPasteRefusals()
     win.paste(text, win.u->btnChipListInput, false);
     QCOMPARE(f.env.dialogs.texts(), messages);
     QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAChip").toInt(), 0);
+}
+
+void TestBoardImport::chipPasteFailureNamesTheLine()
+{
+    BoardFixture f;
+    f.env.exec("CREATE TRIGGER refuse_row BEFORE INSERT ON PBAChip FOR EACH ROW BEGIN IF NEW.pbaCode = 'LED-RED' "
+               "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the test'; END IF; END");
+    Window win(f);
+    win.paste(readText("paste-chips.txt"), win.u->btnChipListInput, false);
+    QCOMPARE(f.env.dialogs.messages(), QStringList());
+    const QStringList errors = f.env.dialogs.errors();
+    QCOMPARE(errors.size(), 1);
+    for (const QString part : {"6번째 행 Part Number \"LED-RED\"", "refused by the test",
+                               "이 부품은 저장하지 않았습니다. 앞의 2건은 저장되었습니다."})
+        QVERIFY2(errors[0].contains(part), qPrintable(errors[0] + "\n--- lacks: " + part));
+    QCOMPARE(f.env.rows("SELECT pbaCode FROM PBAChip ORDER BY pbaCode"),
+             (QList<QVariantList>{{"CL10-100N"}, {"RC0603-10K"}}));
+    QCOMPARE(f.logCount(), 2);
+}
+
+void TestBoardImport::linesWithoutPartNumberAreSkipped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("board"); // else a chip paste
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("chip paste")
+        << chipBlock("1\tSMD\t저항\t10K\t0603\tPN-1\tYAGEO\t1\n2\tSMD\t빈 코드\t1K\t0603\t\tYAGEO\t2\n"
+                     "3\tSMD\t공백 코드\t2K\t0603\t \tYAGEO\t3\n4\tSMD\t저항\t4K\t0603\tPN-4\tYAGEO\t4")
+        << false << QStringList{"PN-1", "PN-4"} << 2;
+    QTest::newRow("board paste")
+        << "\tQA5001\t\t\t\t붙여넣기보드\n\tNo.\tType\tPart Number\tReference\tQ'TY\tREMARK\n"
+           "\t1\tSMD\tPN-1\tR1\t1\t\n\t2\tSMD\t\tR2\t1\t\n\t3\tSMD\tPN-3\tR3\t1\t\n"
+        << true << QStringList{"PN-1", "PN-3"} << 1;
+}
+
+// A pasted line without a part number would make a chip or a BOM line without its key: it is skipped and the
+// closing message counts it.
+void TestBoardImport::linesWithoutPartNumberAreSkipped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, board);
+    QFETCH(QStringList, stored);
+    QFETCH(int, skipped);
+    BoardFixture f;
+    seedBoard(f, "QA5001", "붙여넣기보드");
+    Window win(f);
+    win.paste(text, board ? win.u->btnEachBOMInput : win.u->btnChipListInput, board);
+    QCOMPARE(f.env.dialogs.errors(), QStringList());
+    QCOMPARE(f.env.dialogs.messages(),
+             QStringList{kDone + "\r\nPart Number가 비어 있는 줄 " + QString::number(skipped) + "개는 건너뛰었습니다."});
+    QStringList codes;
+    const QString sql = board ? "SELECT bomItemCode FROM PBABOM WHERE bomName = '붙여넣기보드' ORDER BY bomItemCode"
+                              : "SELECT pbaCode FROM PBAChip ORDER BY pbaCode";
+    for (const QVariantList& r : f.env.rows(sql))
+        codes << r.value(0).toString();
+    QCOMPARE(codes, stored);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

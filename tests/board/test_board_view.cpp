@@ -4,9 +4,10 @@
 #include "BoardFixture.h"
 
 #include "board/SelectedBoards.h"
+#include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 #include "platform/SheetReader.h"
 #include "requests/BuildPlanPage.h"
 
@@ -71,6 +72,7 @@ private slots:
     void itemListEditsPostAndAreLogged();
     void itemListEditIsStoredOrRefused_data();
     void itemListEditIsStoredOrRefused();
+    void longChipResultInBothGrids();
     void productsListEditsAndDeletes();
     void bomExportToWorkbook();
     void closeHidesTheWindow();
@@ -680,6 +682,54 @@ void TestBoardView::itemListEditIsStoredOrRefused()
             QVERIFY2(errors[0].contains("Data too long"), qPrintable(errors[0]));
         }
     }
+}
+
+void TestBoardView::longChipResultInBothGrids()
+{
+    BoardFixture f;
+    f.env.exec("INSERT INTO PBAChip (pbaType, pbaName, pbaSpec, pbaCode, pbaVender2, pbaStock2) "
+               "SELECT 'SMD', '칩저항', CONCAT(seq MOD 97, 'K'), CONCAT('R-', LPAD(seq, 5, '0')), seq / 4, seq "
+               "FROM seq_1_to_2600");
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    Ui::TfPBA* u = w->ui();
+
+    // The item list: the total at once, the rows as the grid scrolls, in part-number order.
+    u->PageControl1->setCurrentWidget(u->TabSheet2);
+    QTest::mouseClick(u->btnSearchItem, Qt::LeftButton);
+    QueryModel* m = w->itemModel();
+    QCOMPARE(DataModule::instance()->FDQuery2->recordCount(), 2600);
+    QCOMPARE(m->rowCount(), 1000);
+    for (int guard = 0; guard < 50 && m->canFetchMore({}); ++guard) {
+        u->dbgAllItem->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(m->rowCount(), 2600);
+    for (int r : {0, 999, 1000, 2599})
+        QCOMPARE(m->index(r, 3).data().toString(), QString("R-%1").arg(r + 1, 5, 10, QChar('0')));
+    // A row read late posts to its own chip.
+    QVERIFY(m->setData(m->index(2400, 11), "1234.567"));
+    QCOMPARE(f.env.scalar("SELECT pbaVender2 FROM PBAChip WHERE pbaCode = 'R-02401'").toDouble(), 1234.567);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAChip WHERE pbaVender2 = 1234.567").toInt(), 1);
+
+    // The search panel: every chip written into its grid, straight from the result; the query keeps none.
+    u->PageControl1->setCurrentWidget(u->tabBOM);
+    QTest::mouseClick(u->btnBOMItemAdd, Qt::LeftButton);
+    QTest::mouseClick(u->btnSearch, Qt::LeftButton);
+    StringGrid* grid = u->astgSearch;
+    QCOMPARE(grid->rowCount(), 2601);
+    QSet<QString> codes;
+    for (int r = 1; r < grid->rowCount(); ++r) {
+        QCOMPARE(grid->cells(0, r), QString::number(r));
+        codes << grid->cells(5, r);
+        const int n = grid->cells(5, r).mid(2).toInt();
+        QCOMPARE(grid->cells(3, r), QString("%1K").arg(n % 97));
+        QCOMPARE(grid->cells(10, r), QString::number(n));
+    }
+    QCOMPARE(codes.size(), 2600);
+    QVERIFY(!DataModule::instance()->fdqSearch->isActive());
+    QCOMPARE(DataModule::instance()->fdqSearch->fetchedCount(), 0);
+    QVERIFY(f.env.dialogs.shown().isEmpty());
 }
 
 void TestBoardView::productsListEditsAndDeletes()

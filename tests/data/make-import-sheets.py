@@ -173,6 +173,24 @@ BOM_TOO_LONG_ROWS = [
 ]
 
 
+# a workbook holding the master sheet and sheets an import must refuse before writing anything
+BAD_BOARD_BOM_ROWS = [
+    ['통합 BOM'],
+    block('QA1001', '메인보드'), BOM_TITLES, line(1, 'RC0603-10K', 'R1', 4), line(2, 'CL10-100N', 'C1', 2),
+]
+
+BAD_BOARD_NO_NAME_ROWS = [
+    ['BOM'],
+    block('QA7000', '앞보드'), BOM_TITLES, line(1, 'RC0603-10K', 'R1', 4),
+    block('QA7001', None), BOM_TITLES, line(1, 'LED-RED', 'D1', 1),
+]
+
+BAD_BOARD_WRONG_TITLES_ROWS = [
+    ['BOM'],
+    block('QA7002', '제목보드'), BOM_TITLES[:8] + ["Q'TY", 'Reference', 'Remark'], line(1, 'RC0603-10K', 'R1', 4),
+]
+
+
 def big_bom_rows(lines):
     return [['BOM'], block('QA9001', '큰보드'), BOM_TITLES] + [line(i, 'PN-%05d' % (i % 5000), 'R%d' % i, 1 + i % 4)
                                                      for i in range(1, lines + 1)]
@@ -211,6 +229,13 @@ def product_paste_rows():
     return head + lines
 
 
+def write_bad_boards():
+    write_fods('import-bad-boards.fods', [('TARN PBA Master BOM', chip_sheet_rows()), ('통합BOM', BAD_BOARD_BOM_ROWS),
+                                          ('NoName', BAD_BOARD_NO_NAME_ROWS),
+                                          ('WrongTitles', BAD_BOARD_WRONG_TITLES_ROWS)])
+    soffice(['--convert-to', 'xlsx', 'import-bad-boards.fods'])
+
+
 def main():
     os.chdir(os.path.dirname(os.path.abspath(__file__)))
     write_fods('paste-cells.fods', [('붙여넣기', PASTE_CELLS)])
@@ -231,6 +256,8 @@ def main():
                                     ('TooLong', BOM_TOO_LONG_ROWS), ('Narrow', [['a', 'b', 'c', 'd'], [1, 2, 3, 4]])])
     soffice(['--convert-to', 'xlsx', 'import-boms.fods'])
     soffice(['--convert-to', 'xls:MS Excel 97', 'import-boms.fods'])
+
+    write_bad_boards()
 
     # 20,000 line rows of one board: made here, only the workbook is kept
     write_fods('import-big-bom.fods', [('Big', big_bom_rows(20000))])

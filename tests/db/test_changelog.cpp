@@ -1,6 +1,6 @@
 // The change-log row written after every data change.
 #include "TestEnv.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/ChangeLog.h"
 #include "data/Query.h"
 

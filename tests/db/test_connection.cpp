@@ -1,7 +1,7 @@
 // The one connection: opened by the first statement, watched every 500 ms, closed when the link breaks and
 // opened again by the next statement.
 #include "TestEnv.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "platform/Error.h"

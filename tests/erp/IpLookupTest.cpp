@@ -3,7 +3,7 @@
 
 #include "ErpStandin.h"
 
-#include "data/IpLookup.h"
+#include "erp/IpLookup.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

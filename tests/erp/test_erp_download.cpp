@@ -4,7 +4,7 @@
 #include "ErpStandin.h"
 #include "TestEnv.h"
 
-#include "app/Session.h"
+#include "data/Session.h"
 #include "app/TfDBMasterMain.h"
 #include "data/DataModule.h"
 #include "erp/ErpData.h"
@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -394,6 +395,55 @@ private slots:
         QCOMPARE(env.scalar(u"select max(PROD_CD) from ECOUNTItem where "_s + where).toString(), last);
         QCOMPARE(m_erp.requests().size(), 1);
         checkNoSecretAndNoLog(env);
+    }
+
+    // Closing the main window (the program) while a download runs asks first; a No lets it run on, a Yes stops
+    // it before its next record and the window stays open. The window shows what runs meanwhile.
+    void closingDuringDownloadAsks_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("No: the download goes on") << false;
+        QTest::newRow("Yes: it stops") << true;
+    }
+
+    void closingDuringDownloadAsks()
+    {
+        QFETCH(bool, stop);
+        const int n = 300;
+        QVERIFY(m_erp.generate(n));
+        TestEnv env;
+        tarn::ErpSession erp(m_erp.settings());
+        logIn(env, erp);
+        auto* w = env.mainWindow();
+        QProgressBar* bar = w->ui()->pgbItemInsertDB;
+        bool stillOpen = false;
+        QString status;
+        WhenReady closer([&] { return bar->maximum() == n - 1 && bar->value() >= 20; },
+                         [&] {
+                             if (auto* label = w->findChild<QLabel*>(u"lbeBusyStatus"_s))
+                                 status = label->text();
+                             env.dialogs.answerQuestion(stop);
+                             w->close();
+                             stillOpen = w->isVisible();
+                         });
+        env.dialogs.answerQuestion(true);
+        tarn::guard(w, [&] { tarn::btnItemInsertDBClick(w, erp, w->ui()->cbbProType, bar); });
+        QVERIFY(closer.fired());
+        QVERIFY(stillOpen);
+        QVERIFY(w->isVisible());
+        QVERIFY2(status.contains(u"이카운트 품목 다운로드"_s), qPrintable(status));
+        QVERIFY(!w->findChild<QLabel*>(u"lbeBusyStatus"_s));
+        const QStringList texts = env.dialogs.texts();
+        QCOMPARE(texts.size(), stop ? 3 : 2);
+        QCOMPARE(texts[0], kItemConfirm);
+        QVERIFY2(texts[1].contains(u"\"이카운트 품목 다운로드\" 작업이 진행 중입니다."_s), qPrintable(texts[1]));
+        if (stop) {
+            QCOMPARE(texts[2], kStopped);
+            QVERIFY(itemRows(env) < n);
+        } else {
+            QCOMPARE(itemRows(env), n);
+        }
+        QVERIFY(!tarn::erpDownloadRunning());
     }
 
     // An item without one of the 82 fields ends the run with an error naming it; earlier items stay written.

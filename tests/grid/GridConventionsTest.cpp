@@ -86,6 +86,41 @@ void literalSortColumn(int c, bool ascending, Table& rows)
     }
 }
 
+// Whether two cells are equal keys for the exchange sort's comparison.
+bool sameKey(const QString& x, const QString& y)
+{
+    QString a = x, b = y;
+    a.remove(u',');
+    b.remove(u',');
+    const float fa = float(tarn::strToFloatDef(a, 0));
+    const float fb = float(tarn::strToFloatDef(b, 0));
+    if (fa != 0 || fb != 0)
+        return fa == fb;
+    return a == b;
+}
+
+// The expected result of a stable sort: each row goes to the place the literal loop gives its key, rows with
+// equal keys in the order they had. Independent of the program's code: rows are taken in their old order and
+// each is put before the first later-ranked row already placed.
+Table stableSorted(const Table& rows, int c, bool ascending)
+{
+    Table out;
+    for (const QStringList& row : rows) {
+        qsizetype at = out.size();
+        while (at > 0) {
+            Table pair{out[at - 1], row};
+            literalSortColumn(c, ascending, pair);
+            // the literal loop exchanges a pair only when the first ranks strictly after the second
+            if (pair[0] == row && !sameKey(out[at - 1][c], row[c]))
+                --at;
+            else
+                break;
+        }
+        out.insert(at, row);
+    }
+    return out;
+}
+
 } // namespace
 
 class GridConventionsTest : public QObject
@@ -103,7 +138,7 @@ private slots:
     void gridLooks();
     void sortEdgeCases_data();
     void sortEdgeCases();
-    void sortTiesFollowTheExchangeOrder();
+    void sortKeepsTheOrderOfEqualValues();
     void sortMovesWholeRows();
     void sortMatchesTheLiteralLoop_data();
     void sortMatchesTheLiteralLoop();
@@ -355,13 +390,33 @@ void GridConventionsTest::sortEdgeCases()
     QCOMPARE(grid.cells(1, 0), u"값"_s);   // the header row never moves
 }
 
-void GridConventionsTest::sortTiesFollowTheExchangeOrder()
+void GridConventionsTest::sortKeepsTheOrderOfEqualValues()
 {
-    // 3, 2, 2, 1 ascending: the loop ends with the two 2s exchanged (a stable sort would keep them).
+    // 3, 2, 2, 1 ascending: the exchange loop ended with the two 2s exchanged; they keep their order now.
     StringGrid grid;
     load(grid, {u"3"_s, u"2"_s, u"2"_s, u"1"_s});
     tarn::SortColumn(1, true, grid);
-    QCOMPARE(column(grid, 2), (QStringList{u"r4"_s, u"r3"_s, u"r2"_s, u"r1"_s}));
+    QCOMPARE(column(grid, 2), (QStringList{u"r4"_s, u"r2"_s, u"r3"_s, u"r1"_s}));
+    tarn::SortColumn(1, false, grid);
+    QCOMPARE(column(grid, 2), (QStringList{u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s}));
+
+    // A sort by one column and then by another orders by both: the second column decides, the first among
+    // equal values of the second. Values written differently but equal as numbers ("1,000", "1000") are equal.
+    StringGrid two;
+    two.setColCount(4);
+    const QStringList first{u"b"_s, u"a"_s, u"c"_s, u"a"_s, u"b"_s, u"c"_s, u"a"_s};
+    const QStringList second{u"1,000"_s, u"5"_s, u"5"_s, u"1000"_s, u"5"_s, u"1000"_s, u"0"_s};
+    tarn::BOMGridWidth(two, int(first.size()) + 1);
+    for (int r = 1; r <= first.size(); ++r) {
+        two.setCells(1, r, first[r - 1]);
+        two.setCells(2, r, second[r - 1]);
+        two.setCells(3, r, u"r%1"_s.arg(r));
+    }
+    tarn::SortColumn(1, true, two);
+    tarn::SortColumn(2, false, two);
+    QCOMPARE(column(two, 2), (QStringList{u"1000"_s, u"1,000"_s, u"1000"_s, u"5"_s, u"5"_s, u"5"_s, u"0"_s}));
+    QCOMPARE(column(two, 1), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"a"_s, u"b"_s, u"c"_s, u"a"_s}));
+    QCOMPARE(column(two, 3), (QStringList{u"r4"_s, u"r1"_s, u"r6"_s, u"r2"_s, u"r5"_s, u"r3"_s, u"r7"_s}));
 
     // A totals row keeps its place (wherever it stands) and takes no part.
     StringGrid withTotals;
@@ -420,15 +475,37 @@ void GridConventionsTest::sortMatchesTheLiteralLoop_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("ascending");
-    QTest::addColumn<int>("pool");   // how many different cell values: few = many ties
-    for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-        for (bool asc : {true, false}) {
-            QTest::addRow("seed %u %s few values", seed, asc ? "asc" : "desc") << seed << 120 << asc << 6;
-            QTest::addRow("seed %u %s mixed", seed, asc ? "asc" : "desc") << seed << 200 << asc << 30;
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("pool");   // how many of the values are used: few = many ties
+    // Numbers with and without separators, equal numbers written differently, zeros, words (counting as 0),
+    // Korean, case, blanks and an empty cell.
+    const QStringList mixed{
+        u"1"_s, u"1,200"_s, u"950"_s, u"0"_s, u"abc"_s, u"B"_s, u"a"_s, QString(), u"1200"_s, u"-5"_s,
+        u"가나"_s, u"3.5"_s, u"0.0"_s, u"1,2,0,0"_s, u" 7"_s, u"7"_s, u"1e3"_s, u"1000"_s, u"-0"_s, u"ㄱ"_s,
+        u"Abc"_s, u"9"_s, u"10"_s, u"-5.0"_s, u"12abc"_s, u"𝐀"_s, u"ｚ"_s, u"0.1"_s, u".1"_s, u"2"_s};
+    // The kinds of column the grids hold: amounts and quantities as formatted, names and codes, dates.
+    const QStringList numbers{u"1,234.5"_s, u"1234.5"_s, u"0"_s, u"0.062"_s, u"-40"_s, u"12,000"_s, u"950"_s,
+                              u"0.04"_s, u"7"_s, u"1,234.567"_s, u"100"_s, u"3.5"_s, u"-0.5"_s, u"16,777,217"_s,
+                              u"16777216"_s};
+    const QStringList texts{u"저항"_s, u"콘덴서"_s, u"IC"_s, u"ic"_s, u"LED 3mm"_s, u"LED"_s, QString(),
+                            u"RC0402FR-0710KL"_s, u"GRM155R71C104KA88D"_s, u"R10"_s, u"0402"_s, u"10k"_s, u"ㄱ"_s,
+                            u"커넥터 2P"_s, u" 공백"_s};
+    const QStringList dates{u"2024-01-31"_s, u"2024-01-31 09:30:00"_s, u"2023-12-01"_s, QString(),
+                            u"2024-02-29"_s, u"2024-01-09"_s, u"2025-07-15 18:00:00"_s, u"2024-1-31"_s};
+    const std::pair<const char*, QStringList> kinds[] = {
+        {"mixed", mixed}, {"numbers", numbers}, {"texts", texts}, {"dates", dates}};
+    for (const auto& [name, values] : kinds) {
+        for (quint32 seed : {1u, 2u, 3u}) {
+            for (bool asc : {true, false}) {
+                QTest::addRow("%s seed %u %s few values", name, seed, asc ? "asc" : "desc")
+                    << seed << 120 << asc << values << 4;
+                QTest::addRow("%s seed %u %s all values", name, seed, asc ? "asc" : "desc")
+                    << seed << 200 << asc << values << int(values.size());
+            }
         }
     }
-    QTest::newRow("two rows tie") << 7u << 2 << true << 1;
-    QTest::newRow("three rows") << 8u << 3 << false << 2;
+    QTest::newRow("two rows tie") << 7u << 2 << true << mixed << 1;
+    QTest::newRow("three rows") << 8u << 3 << false << mixed << 2;
 }
 
 void GridConventionsTest::sortMatchesTheLiteralLoop()
@@ -436,13 +513,8 @@ void GridConventionsTest::sortMatchesTheLiteralLoop()
     QFETCH(quint32, seed);
     QFETCH(int, rows);
     QFETCH(bool, ascending);
+    QFETCH(QStringList, values);
     QFETCH(int, pool);
-    // Numbers with and without separators, equal numbers written differently, zeros, words (counting as 0),
-    // Korean, case, blanks and an empty cell.
-    static const QStringList values{
-        u"1"_s, u"1,200"_s, u"950"_s, u"0"_s, u"abc"_s, u"B"_s, u"a"_s, QString(), u"1200"_s, u"-5"_s,
-        u"가나"_s, u"3.5"_s, u"0.0"_s, u"1,2,0,0"_s, u" 7"_s, u"7"_s, u"1e3"_s, u"1000"_s, u"-0"_s, u"ㄱ"_s,
-        u"Abc"_s, u"9"_s, u"10"_s, u"-5.0"_s, u"12abc"_s, u"𝐀"_s, u"ｚ"_s, u"0.1"_s, u".1"_s, u"2"_s};
     QRandomGenerator rng(seed);
     QStringList column1;
     for (int i = 0; i < rows; ++i)
@@ -461,17 +533,24 @@ void GridConventionsTest::sortMatchesTheLiteralLoop()
     for (int r = 1; r <= rows; ++r)
         grid.setCells(4, r, grid.getCheckBoxState(0, r) ? u"v"_s : QString());
 
-    Table expected = snapshot(grid);
-    literalSortColumn(1, ascending, expected);
-    tarn::SortColumn(1, ascending, grid);
-    QCOMPARE(snapshot(grid), expected);
-    for (int r = 1; r <= rows; ++r)
-        QCOMPARE(grid.getCheckBoxState(0, r), !grid.cells(4, r).isEmpty());
-
+    // The order of the values is the exchange sort's; rows with equal values keep the order they had.
+    auto check = [&](int col, bool asc) {
+        Table literal = snapshot(grid);
+        literalSortColumn(col, asc, literal);
+        const Table before = snapshot(grid);
+        tarn::SortColumn(col, asc, grid);
+        const Table after = snapshot(grid);
+        QCOMPARE(after.size(), literal.size());
+        for (qsizetype p = 0; p < after.size(); ++p)
+            QVERIFY2(sameKey(after[p][col], literal[p][col]),
+                     qPrintable(u"position %1: %2 vs %3"_s.arg(p).arg(after[p][col], literal[p][col])));
+        QCOMPARE(stableSorted(before, col, asc), after);
+        for (int r = 1; r <= rows; ++r)
+            QCOMPARE(grid.getCheckBoxState(0, r), !grid.cells(4, r).isEmpty());
+    };
+    check(1, ascending);
     // And once more on the result, by another column, in the other direction.
-    literalSortColumn(3, !ascending, expected);
-    tarn::SortColumn(3, !ascending, grid);
-    QCOMPARE(snapshot(grid), expected);
+    check(3, !ascending);
 }
 
 void GridConventionsTest::headerClicksShareTheWindowFlag()

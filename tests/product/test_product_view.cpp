@@ -200,13 +200,15 @@ void TestProductView::singleProductTotalsAndLabourSplit()
     selectEntries(w->ui()->lsbProductBOM, {"[P-100] 정수기 A"});
     Ui::ProductBomPage* b = bomUi(w);
     const StringGrid* bom = b->stgBOM2;
-    // 0.5 hours of labour at 20,000; bolts 4 × 100 and a case at 1,500 (the server reads "1,500" as 1).
+    // 0.5 hours of labour at 20,000; bolts 4 × 100 and a case at "1,500": the amount uses the price as its cell
+    // shows it (the server's own product would read the text as 1).
     QCOMPARE(bom->cells(7, rowOf(bom, "LAB-01")), QString("0.5"));
     QCOMPARE(bom->cells(10, rowOf(bom, "LAB-01")), QString("10,000"));
     QCOMPARE(b->edtInGunBi->text(), QString("10,000"));
     const QString material = b->edtJeaRyoBi->text();
     QCOMPARE(bom->cells(11, bom->rowCount() - 1), "재료비:" + material + ", 인건비: 10,000");
-    QCOMPARE(material, QString("401"));
+    QCOMPARE(material, QString("1,900"));
+    QCOMPARE(bom->cells(10, rowOf(bom, "CASE-01")), QString("1,500"));
     QCOMPARE(bom->cells(11, rowOf(bom, "BOLT-01")), QString("앞판"));
     QCOMPARE(bom->cells(12, rowOf(bom, "BOLT-01")), QString("A-1"));
     QCOMPARE(product::NowStockArray.size(), std::size_t(3));
@@ -216,7 +218,7 @@ void TestProductView::singleProductTotalsAndLabourSplit()
     QTest::mouseClick(b->btnBOMApply, Qt::LeftButton);
     QCOMPARE(bom->rowCount(), 4);
     QVERIFY(!bom->isTotalsRow(3));
-    QCOMPARE(b->astgProducts->cells(8, 1), QString("10,401"));
+    QCOMPARE(b->astgProducts->cells(8, 1), QString("11,900"));
 }
 
 void TestProductView::clickOnNothingClearsWithoutAStatement()

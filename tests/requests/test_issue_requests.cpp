@@ -396,6 +396,8 @@ void TestIssueRequests::enterInTheIssuedQuantity_data()
     QTest::newRow("short") << "5" << "3" << false << "-2";
     QTest::newRow("empty issued counts as -1") << "5" << "" << false << "-6";
     QTest::newRow("thousands") << "1,200" << "1,500" << true << "300";
+    QTest::newRow("fractions all issued") << "2.5" << "2.5" << true << "0";
+    QTest::newRow("fractions short") << "2.5" << "1.25" << false << "-1.25";
 }
 
 void TestIssueRequests::enterInTheIssuedQuantity()
@@ -527,6 +529,10 @@ void TestIssueRequests::pasteImport_data()
                                         << QStringList{"RES-0001=1"} << "NOPE-1" << false;
     QTest::newRow("word as QTY skipped") << "Part Number\tQTY\nRES-0001\t다섯\nCAP-0100\t1\n" << "1"
                                          << QStringList{"CAP-0100=1"} << "다섯" << false;
+    QTest::newRow("inf as QTY skipped") << "Part Number\tQTY\nRES-0001\tinf\nCAP-0100\t1\n" << "1"
+                                        << QStringList{"CAP-0100=1"} << "inf" << false;
+    QTest::newRow("fractions stored as pasted") << "Part Number\tQTY\nRES-0001\t0.25\nCAP-0100\t0.04\n" << "1"
+                                                << QStringList{"CAP-0100=0.04", "RES-0001=0.25"} << "" << false;
     QTest::newRow("negative QTY refused by its line") << "Part Number\tQTY\nRES-0001\t-3\nCAP-0100\t1\n" << "1"
                                                       << QStringList{"CAP-0100=1"} << "2번째 줄 (RES-0001)" << false;
     QTest::newRow("headers on a later line, later field wins")

@@ -9,10 +9,19 @@
 #include "platform/Formats.h"
 #include "requests/StockPage.h"
 
+#include "data/DataModule.h"
+#include "data/Query.h"
+
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -98,6 +107,71 @@ void addStockChip(const BoardFixture& f, const QString& code, double price, QVar
                .manufacturer = "YAGEO"});
 }
 
+// Another user's program: its own connection, in a thread of its own so that it can commit while the test's
+// thread waits inside "체크적용" for the row. It runs `statement` in a transaction, holds it, and commits
+// `commitAfterMs` after go().
+class OtherUser
+{
+public:
+    OtherUser(const QString& socket, const QString& schema, const QString& statement, int commitAfterMs)
+    {
+        std::future<void> go = m_go.get_future();
+        m_thread = std::thread([this, socket, schema, statement, commitAfterMs, go = std::move(go)]() mutable {
+            const QString name = QStringLiteral("other-user");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+                db.setHostName(QStringLiteral("localhost"));
+                db.setUserName(QStringLiteral("root"));
+                db.setDatabaseName(schema);
+                db.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1").arg(socket));
+                bool ok = db.open() && db.transaction();
+                {
+                    QSqlQuery q(db);
+                    ok = ok && q.exec(statement);
+                }
+                m_ready.set_value(ok);
+                go.wait();
+                std::this_thread::sleep_for(std::chrono::milliseconds(commitAfterMs));
+                m_committed = ok && db.commit();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    ~OtherUser() { join(); }
+    bool holding() { return m_ready.get_future().get(); }
+    void go() { m_go.set_value(); }
+    void join()
+    {
+        if (m_thread.joinable()) {
+            if (!m_went) {
+                m_went = true;
+                try {
+                    m_go.set_value();
+                } catch (const std::future_error&) {
+                }
+            }
+            m_thread.join();
+        }
+    }
+    bool committed() const { return m_committed; }
+
+private:
+    std::thread m_thread;
+    std::promise<bool> m_ready;
+    std::promise<void> m_go;
+    bool m_went = false;
+    std::atomic<bool> m_committed{false};
+};
+
+int sessionLockWait(DataModule* dm)
+{
+    Query q(nullptr, dm);
+    q.add("SELECT @@SESSION.innodb_lock_wait_timeout");
+    q.open();
+    return q.value(0, 0).toInt();
+}
+
 const QString kBoardUpdate = "Update PBAChip Set pbaStock2 = :P1\r\n Where pbaCode = :N1 \r\n";
 
 } // namespace
@@ -116,6 +190,8 @@ private slots:
     void clearBookedQuantities();
     void searchRowsWithCheckAllKeepTheirStock();
     void bookingMadeMeanwhileOnAnotherConnection();
+    void bookingCommittedWhileApplyWaits();
+    void itemHeldByAnotherUser();
     void valueBehindTheTextSurvivesSorting();
     void wordsAreRefusedPerRow();
     void applyWithNothingTicked();
@@ -417,6 +493,91 @@ void TestStockWorksheets::bookingMadeMeanwhileOnAnotherConnection()
              qPrintable(messages[0]));
     QVERIFY(!messages[0].contains("CAP-1"));
     QCOMPARE(f.logsAfter(0).at(0).second, QString("120,RES-1,"));
+}
+
+// Another user has booked 30 in on the item but not yet committed when "체크적용" is pressed; the commit comes
+// while the write waits for the row. The stored stock holds both bookings.
+void TestStockWorksheets::bookingCommittedWhileApplyWaits()
+{
+    BoardFixture f;
+    addStockChip(f, "RES-1", 2.5, 100.0);
+    Sheet s = boardSheet(f, Movement::Out);
+    QVERIFY(s.g);
+    addFromSearch(s, {"RES-1"});
+    s.book("RES-1", "10");
+    QCOMPARE(s.cell(s.c.result, "RES-1"), QString("90"));
+
+    OtherUser other(f.env.config().dbSocket, f.env.schema(),
+                    "UPDATE PBAChip SET pbaStock2 = pbaStock2 + 30 WHERE pbaCode = 'RES-1'", 700);
+    QVERIFY(other.holding());
+    f.env.dialogs.answerQuestion(true);
+    QElapsedTimer clock;
+    clock.start();
+    other.go();
+    s.press("CheckApply");
+    const qint64 waited = clock.elapsed();
+    other.join();
+    QVERIFY(other.committed());
+    QVERIFY2(waited >= 500, qPrintable(QString::number(waited))); // the write waited for the other's commit
+    QCOMPARE(f.env.dialogs.errors(), QStringList());
+    QCOMPARE(boardStock(f, "RES-1"), 120.0); // 100 + 30 − 10
+    QCOMPARE(s.cell(s.c.stock, "RES-1"), QString("120"));
+    const QStringList messages = f.env.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains("130") && messages[0].contains("120"), qPrintable(messages[0]));
+}
+
+// Another user's connection holds an item and does not let go: the row waits a few seconds, not the server's 50,
+// and the message says in Korean what happened. Rows saved before stay saved, the rest keep their bookings, and
+// the session's own lock wait is back afterwards.
+void TestStockWorksheets::itemHeldByAnotherUser()
+{
+    BoardFixture f;
+    for (const QString code : {"RES-1", "HELD-2", "CAP-3"})
+        addStockChip(f, code, 1.0, 10.0);
+    Sheet s = boardSheet(f, Movement::In);
+    QVERIFY(s.g);
+    addFromSearch(s, {"RES-1", "HELD-2", "CAP-3"});
+    for (const QString code : {"RES-1", "HELD-2", "CAP-3"})
+        s.book(code, "1");
+    const int lockWait = sessionLockWait(f.env.dm());
+
+    QSqlDatabase db = f.env.db();
+    QVERIFY(db.transaction());
+    {
+        QSqlQuery hold(db);
+        QVERIFY2(hold.exec("UPDATE PBAChip SET pbaRemark = '다른 사용자' WHERE pbaCode = 'HELD-2'"),
+                 qPrintable(hold.lastError().text()));
+    }
+    f.env.dialogs.answerQuestion(true);
+    QElapsedTimer clock;
+    clock.start();
+    s.press("CheckApply");
+    const qint64 waited = clock.elapsed();
+    QVERIFY(db.rollback());
+
+    QVERIFY2(waited < 10000, qPrintable(QString::number(waited)));
+    const QStringList errors = f.env.dialogs.errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains("HELD-2") && errors[0].contains("다른 사용자가 같은 품목을 저장하고 있습니다") &&
+                 errors[0].contains("앞의 1개 행은 저장") && !errors[0].contains("Lock wait timeout"),
+             qPrintable(errors[0]));
+    QCOMPARE(boardStock(f, "RES-1"), 11.0);
+    QCOMPARE(boardStock(f, "HELD-2"), 10.0);
+    QCOMPARE(boardStock(f, "CAP-3"), 10.0);
+    QCOMPARE(f.logCount(), 1);
+    QCOMPARE(s.cell(s.c.booked, "RES-1"), QString("0"));
+    QCOMPARE(s.cell(s.c.booked, "HELD-2"), QString("1"));
+    QCOMPARE(s.cell(s.c.booked, "CAP-3"), QString("1"));
+    QCOMPARE(sessionLockWait(f.env.dm()), lockWait);
+
+    // Once the other user is done, the same press saves the rest.
+    f.env.dialogs.clear();
+    f.env.dialogs.answerQuestion(true);
+    s.press("CheckApply");
+    QCOMPARE(f.env.dialogs.errors(), QStringList());
+    QCOMPARE(boardStock(f, "HELD-2"), 11.0);
+    QCOMPARE(boardStock(f, "CAP-3"), 11.0);
 }
 
 void TestStockWorksheets::valueBehindTheTextSurvivesSorting()

@@ -99,9 +99,10 @@ void TestSalesPrices::enterSavesTheRow_data()
     QTest::newRow("cost as typed")
         << 5 << "20,000" << QVariantList{"도어락 본체", 12000.0, 3000.0, 20000.0, 30000.0, 25000.0, 28.0, 22.0, "기존"}
         << "20,000" << 1;
-    QTest::newRow("letters read as 0")
-        << 6 << "삼만원" << QVariantList{"도어락 본체", 12000.0, 3000.0, 16500.0, 0.0, 25000.0, 28.0, 22.0, "기존"}
-        << "16,500" << 1;
+    // A word is refused naming its cell (it used to be stored as 0); the row is read again as stored.
+    QTest::newRow("letters refused")
+        << 6 << "삼만원" << QVariantList{"도어락 본체", 12000.0, 3000.0, 16500.0, 30000.0, 25000.0, 28.0, 22.0, "기존"}
+        << "16,500" << 0;
     QTest::newRow("remark with quotes")
         << 10 << "it's \"50%\" off_\\" << QVariantList{"도어락 본체", 12000.0, 3000.0, 16500.0, 30000.0, 25000.0, 28.0,
                                                        22.0, "it's \"50%\" off_\\"}

@@ -4,8 +4,15 @@
 // a 5,000-row sheet, and the companies imported twice.
 #include "SalesFixture.h"
 
+#include "data/DataModule.h"
+
+#include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
+#include <QTimer>
+
+#include <functional>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -42,6 +49,31 @@ bool comsExists(const SalesFixture& f)
                .toInt() == 1;
 }
 
+// Runs `action` once, from the event loop the import pumps, as soon as `ready()` holds.
+class WhenReady : public QObject
+{
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+        : m_ready(std::move(ready)), m_action(std::move(action))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_done || !m_ready())
+                return;
+            m_done = true;
+            m_timer.stop();
+            m_action();
+        });
+        m_timer.start(0);
+    }
+    bool fired() const { return m_done; }
+
+private:
+    QTimer m_timer;
+    std::function<bool()> m_ready;
+    std::function<void()> m_action;
+    bool m_done = false;
+};
+
 } // namespace
 
 class TestSalesSheets : public QObject
@@ -55,6 +87,8 @@ private slots:
     void companiesImportedTwice();
     void refusedCompanySheets_data();
     void refusedCompanySheets();
+    void importsHoldTheirGround_data();
+    void importsHoldTheirGround();
 };
 
 void TestSalesSheets::priceSheetImport()
@@ -216,6 +250,102 @@ void TestSalesSheets::refusedCompanySheets()
     QCOMPARE(f.logCount(), 0);
     QVERIFY(!comsExists(f));
     QVERIFY(f.env.dialogs.errors().isEmpty());
+}
+
+void TestSalesSheets::importsHoldTheirGround_data()
+{
+    QTest::addColumn<bool>("companies"); // else the price sheet
+    QTest::addColumn<QString>("ending"); // "finish", "stop" (the window closed, Yes to stopping), "failure"
+    for (bool companies : {false, true})
+        for (const char* ending : {"finish", "stop", "failure"})
+            QTest::addRow("%s, %s", companies ? "companies" : "price sheet", ending) << companies << QString(ending);
+}
+
+// While an import writes its rows in one transaction and pumps events, opening another workbook on the same
+// page does nothing (it used to free the rows being read), and closing the window asks to stop the import. The
+// table then holds all rows or none.
+void TestSalesSheets::importsHoldTheirGround()
+{
+    QFETCH(bool, companies);
+    QFETCH(QString, ending);
+    SalesFixture f;
+    seed(f);
+    TfSales* w = f.openSales();
+    QVERIFY(w);
+    Ui::TfSales* u = w->ui();
+    QString table = "ItemCustomerPrice";
+    int all = 3;
+    QString done = "단가 시트 입력을 마쳤습니다: 3행";
+    if (companies) {
+        QTest::mouseClick(u->Button3, Qt::LeftButton); // "열기" makes the table on first use
+        QVERIFY(comsExists(f));
+        openCompanySheet(f, w, "sales-companies.xlsx");
+        table = "Coms";
+        done = "거래처 4행을 넣었습니다.\r\n거래처코드가 비어 있는 1행은 건너뛰었습니다.";
+    } else {
+        openPriceSheet(f, w, "sales-price-sheet.xlsx");
+    }
+    QTableView* grid = companies ? u->DBGrid1 : u->DBGrid2;
+    QCOMPARE(grid->model()->rowCount(), 5);
+    if (ending == "failure") // the second row written is refused
+        f.env.exec("CREATE TRIGGER refuse_row BEFORE INSERT ON " + table + " FOR EACH ROW BEGIN IF (SELECT COUNT(*) "
+                   "FROM " + table + ") >= 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the test'; "
+                   "END IF; END");
+    const auto pricesBefore = f.env.rows("SELECT * FROM ItemPrice ORDER BY ItemCode");
+    const int logs = f.logCount();
+    f.env.dialogs.clear();
+
+    bool statusShown = false, openAsked = true, stillOpen = false;
+    WhenReady during([&] { return f.env.dm()->inTransaction(); },
+                     [&] {
+                         auto* status = w->findChild<QLabel*>("lbeBusyStatus");
+                         statusShown = status && status->isVisible();
+                         f.env.dialogs.answerOpenFile(
+                             fixture(companies ? "sales-companies-2.xlsx" : "sales-price-sheet-short.xlsx"));
+                         QTest::mouseClick(companies ? u->btnEachBOMInput : u->btnPriceExcelOpen, Qt::LeftButton);
+                         openAsked = !f.env.dialogs.pendingAnswers();
+                         f.env.dialogs.clear();
+                         if (ending == "stop") {
+                             f.env.dialogs.answerQuestion(true);
+                             w->close();
+                             stillOpen = w->isVisible();
+                         }
+                     });
+    QTest::mouseClick(companies ? u->Button1 : u->btnPriceToItemPrice, Qt::LeftButton);
+    QVERIFY(during.fired());
+    QVERIFY2(!openAsked, "no workbook is opened while the import reads the shown one");
+    QVERIFY(statusShown);
+    QCOMPARE(grid->model()->rowCount(), 5);
+    const int rows = f.env.scalar("SELECT COUNT(*) FROM " + table).toInt();
+    if (ending == "finish") {
+        QCOMPARE(f.env.dialogs.texts(), QStringList{done});
+        QCOMPARE(rows, all);
+    } else {
+        QCOMPARE(rows, 0);
+        QCOMPARE(f.logCount(), logs);
+        QCOMPARE(f.env.rows("SELECT * FROM ItemPrice ORDER BY ItemCode"), pricesBefore);
+        if (ending == "stop") {
+            QVERIFY(stillOpen);
+            const QStringList texts = f.env.dialogs.texts();
+            QCOMPARE(texts.size(), 2);
+            QVERIFY2(texts[0].contains(companies ? "\"거래처 DB에 넣기\" 작업이 진행 중입니다." : "\"단가 시트 DB삽입\" 작업이 진행 중입니다."),
+                     qPrintable(texts[0]));
+            QCOMPARE(texts[1], QString("중지되었습니다.\r\n아무것도 저장하지 않았습니다."));
+        } else {
+            const QStringList errors = f.env.dialogs.errors();
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors[0].contains("refused by the test"), qPrintable(errors[0]));
+        }
+    }
+    // The work is over: the other workbook opens now.
+    QVERIFY(!w->findChild<QLabel*>("lbeBusyStatus"));
+    f.env.dialogs.clear();
+    if (companies)
+        openCompanySheet(f, w, "sales-companies-2.xlsx");
+    else
+        openPriceSheet(f, w, "sales-price-sheet-short.xlsx");
+    QVERIFY(!f.env.dialogs.pendingAnswers());
+    QVERIFY(grid->model()->columnCount() > 0);
 }
 
 QTEST_MAIN(TestSalesSheets)

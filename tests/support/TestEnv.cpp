@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "app/Session.h"
+#include "data/Session.h"
 #include "app/TfDBMasterMain.h"
 #include "app/UserAdmin.h"
 #include "data/DataModule.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TestEnv.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "grid/StringGrid.h"
 
 #include <QLineEdit>

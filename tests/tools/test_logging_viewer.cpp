@@ -3,18 +3,23 @@
 // and the log rows those actions leave behind.
 #include "TestEnv.h"
 #include "app/Config.h"
-#include "app/Session.h"
+#include "data/Session.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
 #include "data/StatementCheck.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
+#include "platform/SheetReader.h"
+#include "requests/GridExport.h"
 #include "tools/TfLogging.h"
 #include "ui_TfLogging.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tarn;
 
@@ -108,6 +113,31 @@ void checkNoSecret(test::TestEnv& env, const TfLogging& w)
         QVERIFY(!e->text().contains(secret));
 }
 
+// A long January: `count` rows three to a second (equal times, so the order within a second is the key's), users
+// "u0" … "u6" in turn, over a period of 2024-01-10 from 00:00:00 on. Returns the logNo list newest first, as
+// "검색" must list them.
+QList<int> addManyLogs(test::TestEnv& env, int count)
+{
+    env.exec("Insert into Logging (logUserID, logQuery, logValue, logDatetime, logExtIPadd, logIntIPadd, logRemark) "
+             "Select CONCAT('u', seq MOD 7), CONCAT('Update PBAChip Set pbaStock2 = :P1 Where pbaCode = :P2 -- ', seq), "
+             "CONCAT(seq, ',CHIP-', seq, ','), '2024-01-10 00:00:00' + INTERVAL (seq DIV 3) SECOND, "
+             "'203.0.113.5', '10.0.0.7', '' From seq_0_to_" + QString::number(count - 1));
+    QList<int> out;
+    for (const QVariantList& r : env.rows("SELECT logNo FROM Logging ORDER BY logDatetime DESC, logNo DESC"))
+        out << r.first().toInt();
+    return out;
+}
+
+// Lets the grid read on as the user scrolls to its end, until the result is read whole.
+void scrollToTheEnd(TfLogging& w)
+{
+    QTableView* view = w.ui()->dbgLogging;
+    for (int guard = 0; guard < 100 && w.model()->canFetchMore({}); ++guard) {
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 class TestLoggingViewer : public QObject
@@ -131,6 +161,11 @@ private slots:
     void readOnlyStatements();
     void adminPasswordNeverShownOrLogged();
     void closeButton();
+    void longResultIsReadAsTheGridScrolls_data();
+    void longResultIsReadAsTheGridScrolls();
+    void hiddenCloseReleasesTheRows_data();
+    void hiddenCloseReleasesTheRows();
+    void partlyReadGridSortsAndExportsEveryRow();
 };
 
 void TestLoggingViewer::opensOnTheLastThirtyDays()
@@ -587,6 +622,136 @@ void TestLoggingViewer::closeButton()
     QVERIFY(!w.FDQLogging->isActive());
     QCOMPARE(w.model()->rowCount(), 0);
     QCOMPARE(env.scalar("SELECT COUNT(*) FROM Logging").toInt(), 7);
+}
+
+void TestLoggingViewer::longResultIsReadAsTheGridScrolls_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("lastButton");   // read on with the navigator's last-record button instead
+    QTest::newRow("all users, scrolling") << QString() << false;
+    QTest::newRow("all users, last record") << QString() << true;
+    QTest::newRow("one user") << "u3" << false;
+    QTest::newRow("pattern") << "u%" << true;
+}
+
+void TestLoggingViewer::longResultIsReadAsTheGridScrolls()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, lastButton);
+    test::TestEnv env;
+    loginAs("boss");
+    const QList<int> all = addManyLogs(env, 3000);
+    QList<int> want;
+    for (const QVariantList& r : env.rows("SELECT logNo FROM Logging WHERE logUserID LIKE ? "
+                                          "ORDER BY logDatetime DESC, logNo DESC",
+                                          {id.isEmpty() ? QString("%") : id}))
+        want << r.first().toInt();
+    QVERIFY(want.size() > 400);
+
+    TfLogging w;
+    setJanuary(w);
+    w.ui()->edtLoggingID->setText(id);
+    QTest::mouseClick(w.ui()->btnLoggingSearch, Qt::LeftButton);
+    QCOMPARE(env.dialogs.errors(), QStringList());
+    // The record count is the statement's total at once; the grid holds what it has read so far.
+    QCOMPARE(w.FDQLogging->recordCount(), int(want.size()));
+    if (want.size() > 1000) {
+        QCOMPARE(w.model()->rowCount(), 1000);
+        QVERIFY(w.model()->canFetchMore({}));
+        QCOMPARE(gridNumbers(w), want.mid(0, 1000));
+    }
+    if (lastButton) {
+        w.ui()->DBNavigator1->click(DBNavigator::nbLast);
+        QCOMPARE(w.ui()->dbgLogging->currentIndex().row(), int(want.size()) - 1);
+    } else {
+        scrollToTheEnd(w);
+    }
+    QVERIFY(!w.model()->canFetchMore({}));
+    // Newest first, rows of one second by their number, none twice, none left out.
+    QCOMPARE(gridNumbers(w), want);
+    QCOMPARE(env.dialogs.errors(), QStringList());
+    Q_UNUSED(all);
+}
+
+void TestLoggingViewer::hiddenCloseReleasesTheRows_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("close box") << true;
+    QTest::newRow("Close button") << false;
+}
+
+void TestLoggingViewer::hiddenCloseReleasesTheRows()
+{
+    QFETCH(bool, closeBox);
+    test::TestEnv env;
+    loginAs("boss");
+    const QList<int> all = addManyLogs(env, 2500);
+    TfLogging w;
+    for (int round = 0; round < 2; ++round) {
+        setJanuary(w);
+        QTest::mouseClick(w.ui()->btnLoggingSearch, Qt::LeftButton);
+        QCOMPARE(w.FDQLogging->recordCount(), 2500);
+        QCOMPARE(gridNumbers(w), all.mid(0, 1000));
+        QVERIFY(w.FDQLogging->canFetchMore());
+        if (closeBox)
+            w.close();   // what the window system's close box does
+        else
+            QTest::mouseClick(w.ui()->Button5, Qt::LeftButton);
+        // Hidden, not destroyed: and holding no row of the result, read or unread.
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.FDQLogging->isActive());
+        QCOMPARE(w.FDQLogging->fetchedCount(), 0);
+        QCOMPARE(w.FDQLogging->recordCount(), 0);
+        QVERIFY(!w.FDQLogging->canFetchMore());
+        QCOMPARE(w.model()->rowCount(), 0);
+        QVERIFY(!w.model()->canFetchMore({}));
+        w.show();   // and a later search works as the first did
+    }
+    QCOMPARE(env.dialogs.errors(), QStringList());
+}
+
+void TestLoggingViewer::partlyReadGridSortsAndExportsEveryRow()
+{
+    test::TestEnv env;
+    loginAs("boss");
+    const QList<int> all = addManyLogs(env, 2500);
+    QHash<int, QString> userOf;
+    for (const QVariantList& r : env.rows("SELECT logNo, logUserID FROM Logging"))
+        userOf[r[0].toInt()] = r[1].toString();
+    TfLogging w;
+    setJanuary(w);
+
+    // Sorting by ID: every row, users in order, each user's rows in the order the search listed them.
+    QTest::mouseClick(w.ui()->btnLoggingSearch, Qt::LeftButton);
+    QCOMPARE(w.model()->rowCount(), 1000);
+    w.model()->sort(1, Qt::AscendingOrder);
+    QList<int> byUser = all;
+    std::stable_sort(byUser.begin(), byUser.end(), [&](int a, int b) { return userOf[a] < userOf[b]; });
+    QCOMPARE(w.model()->rowCount(), 2500);
+    QCOMPARE(gridNumbers(w), byUser);
+    w.model()->sort(1, Qt::DescendingOrder);
+    QList<int> byUserDown = all;
+    std::stable_sort(byUserDown.begin(), byUserDown.end(), [&](int a, int b) { return userOf[a] > userOf[b]; });
+    QCOMPARE(gridNumbers(w), byUserDown);
+
+    // Exporting a fresh search, of which the grid has read a part: the workbook holds every row.
+    QTest::mouseClick(w.ui()->btnLoggingSearch, Qt::LeftButton);
+    QCOMPARE(w.model()->rowCount(), 1000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("log.xlsx");
+    GridToExcelThread(file, *w.ui()->dbgLogging, *w.model());
+    SheetReader xl;
+    xl.open(file);
+    xl.openSheet(xl.sheetNames().first());
+    QCOMPARE(xl.fieldNames(), (QStringList{"NO", "ID", "Query", "Value", "DateTime", "외부IP", "내부IP", "비고"}));
+    QCOMPARE(xl.recordCount(), 2500);
+    QList<int> exported;
+    for (xl.first(); !xl.eof(); xl.next()) {
+        exported << int(xl.number(0));
+        QCOMPARE(xl.text(1), userOf[exported.last()]);
+    }
+    QCOMPARE(exported, all);
+    QCOMPARE(env.dialogs.errors(), QStringList());
 }
 
 QTEST_MAIN(TestLoggingViewer)

@@ -4,7 +4,7 @@
 #include "app/TfDBMasterMain.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 #include "platform/IniFile.h"
 #include "tools/TFm_Update.h"
 #include "ui_TFm_Update.h"

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QProgressBar;
 class QTableView;
 class QToolButton;
 
@@ -41,7 +42,10 @@ private:
     QTableView* m_view = nullptr;
     QueryModel* m_model = nullptr;
     QToolButton* m_buttons[10] = {};
+    QProgressBar* m_progress = nullptr;
     QMetaObject::Connection m_refused;
+    QMetaObject::Connection m_readFailed;
+    QMetaObject::Connection m_fetching;
 };
 
 } // namespace tarn

@@ -1,4 +1,4 @@
-#include "data/IpLookup.h"
+#include "erp/IpLookup.h"
 
 #include "erp/ErpClient.h"
 

@@ -1,7 +1,8 @@
-#include "app/Delay.h"
+#include "platform/Delay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 namespace tarn {
 
@@ -17,6 +18,15 @@ void delay(int ms)
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     } while (tickCount() <= start + ms);
+}
+
+void keepResponsive(int intervalMs)
+{
+    static QElapsedTimer sinceLastPump;
+    if (sinceLastPump.isValid() && sinceLastPump.elapsed() < intervalMs)
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    sinceLastPump.start();
 }
 
 } // namespace tarn

@@ -1,10 +1,11 @@
-#include "platform/DBNavigator.h"
+#include "grid/DBNavigator.h"
 
 #include "data/QueryModel.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QAbstractItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -31,6 +32,12 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
         const auto which = NavigateBtn(i);
         connect(b, &QToolButton::clicked, this, [this, which] { guard(this, [&] { click(which); }); });
     }
+    // Reading the rest of a long result (the last record, a sort) shows how far it has come.
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("fetchProgress"));
+    m_progress->setMaximumWidth(200);
+    m_progress->hide();
+    layout->addWidget(m_progress);
     layout->addStretch();
 }
 
@@ -39,9 +46,25 @@ void DBNavigator::setView(QTableView* view, QueryModel* model)
     m_view = view;
     m_model = model;
     disconnect(m_refused);
-    if (model)
+    disconnect(m_readFailed);
+    disconnect(m_fetching);
+    if (model) {
         m_refused = connect(model, &QueryModel::editRefused, this,
                             [this](const QString& message) { Dialogs::error(window(), message); });
+        // shown once the view has finished the layout that asked for the rows
+        m_readFailed = connect(
+            model, &QueryModel::readFailed, this, [this](const QString& message) { Dialogs::error(window(), message); },
+            Qt::QueuedConnection);
+        m_fetching = connect(model, &QueryModel::fetchProgress, this, [this](int done, int total) {
+            if (done >= total) {
+                m_progress->hide();
+                return;
+            }
+            m_progress->setRange(0, total);
+            m_progress->setValue(done);
+            m_progress->show();
+        });
+    }
 }
 
 void DBNavigator::commitEditor()
@@ -90,8 +113,15 @@ void DBNavigator::act(NavigateBtn b)
     switch (b) {
     case nbFirst: go(0); break;
     case nbPrior: go(row - 1); break;
-    case nbNext: go(row + 1); break;
-    case nbLast: go(m_model->rowCount() - 1); break;
+    case nbNext:
+        if (row + 1 >= m_model->rowCount() && m_model->canFetchMore({}))
+            m_model->fetchMore({});
+        go(row + 1);
+        break;
+    case nbLast:
+        m_model->fetchAll();
+        go(m_model->rowCount() - 1);
+        break;
     case nbInsert: go(m_model->appendRow()); break;
     case nbDelete:
         if (row >= 0 && Dialogs::question(this, QStringLiteral("선택한 행을 삭제하겠습니까?"), DialogIcon::Question))
