@@ -7,6 +7,7 @@
 //   the history of one part ("R1", not "R10"), read and shown in the 이력 dialog      goal < 300 ms
 //   two BOMs of 2,000 lines compared and shown in the BOM 비교 dialog                goal < 100 ms
 // and, once, the one-time fill of 100,000 rows written without keys (rows per second).
+#include "Figure.h"
 #include "BenchKit.h"
 #include "data/Session.h"
 #include "data/DataModule.h"
@@ -112,6 +113,7 @@ int main(int argc, char* argv[])
     }
     std::printf("history of R1 among %d rows (%d rows shown): median %.1f ms (goal < 300 ms)\n", kRows, shown,
                 median(times));
+    tarn::bench::figure("history of one part among 1,000,000 log rows", median(times), "ms", "<", 300);
 
     BomSide a{u"A"_s, {}}, b{u"B"_s, {}};
     for (int i = 0; i < 2000; ++i) {
@@ -129,5 +131,6 @@ int main(int argc, char* argv[])
         }));
     }
     std::printf("BOM compare of 2 x 2,000 lines (%d rows): median %.1f ms (goal < 100 ms)\n", shown, median(times));
+    tarn::bench::figure("BOM compare, 2 x 2,000 lines, shown", median(times), "ms", "<", 100);
     return 0;
 }
