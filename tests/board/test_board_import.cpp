@@ -129,31 +129,6 @@ void seedBoard(const BoardFixture& f, const QString& code, const QString& name)
     f.addLine(code, name, "OLD-PART", 7, "R99", "old");
 }
 
-// Runs `action` once, from the event loop the import pumps, as soon as `ready()` holds.
-class WhenReady : public QObject
-{
-public:
-    WhenReady(std::function<bool()> ready, std::function<void()> action)
-        : m_ready(std::move(ready)), m_action(std::move(action))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_done || !m_ready())
-                return;
-            m_done = true;
-            m_timer.stop();
-            m_action();
-        });
-        m_timer.start(0);
-    }
-    bool fired() const { return m_done; }
-
-private:
-    QTimer m_timer;
-    std::function<bool()> m_ready;
-    std::function<void()> m_action;
-    bool m_done = false;
-};
-
 const QString kBoardPasteAsk = "[QA5001]붙여넣기보드이 이미 있으면 BOM을 삭제 후 삽입합니다.\r\n";
 
 bool anyContains(const QStringList& texts, const QString& part)

@@ -3,6 +3,7 @@
 
 #include "ErpStandin.h"
 #include "TestEnv.h"
+#include "WindowDriving.h"
 
 #include "data/Session.h"
 #include "app/TfDBMasterMain.h"
@@ -32,6 +33,7 @@
 using namespace Qt::StringLiterals;
 using tarn::test::ErpStandin;
 using tarn::test::TestEnv;
+using tarn::test::WhenReady;
 namespace session = tarn::session;
 
 namespace {
@@ -64,31 +66,6 @@ QStringList column(const QList<QVariantList>& rows, int c = 0)
         out << r.value(c).toString();
     return out;
 }
-
-// Polls every few milliseconds while a download pumps events and runs action once, when ready() first holds.
-class WhenReady : public QObject
-{
-public:
-    WhenReady(std::function<bool()> ready, std::function<void()> action)
-        : m_ready(std::move(ready)), m_action(std::move(action))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_done || !m_ready())
-                return;
-            m_done = true;
-            m_timer.stop();
-            m_action();
-        });
-        m_timer.start(2);
-    }
-    bool fired() const { return m_done; }
-
-private:
-    QTimer m_timer;
-    std::function<bool()> m_ready;
-    std::function<void()> m_action;
-    bool m_done = false;
-};
 
 } // namespace
 

@@ -49,31 +49,6 @@ bool comsExists(const SalesFixture& f)
                .toInt() == 1;
 }
 
-// Runs `action` once, from the event loop the import pumps, as soon as `ready()` holds.
-class WhenReady : public QObject
-{
-public:
-    WhenReady(std::function<bool()> ready, std::function<void()> action)
-        : m_ready(std::move(ready)), m_action(std::move(action))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_done || !m_ready())
-                return;
-            m_done = true;
-            m_timer.stop();
-            m_action();
-        });
-        m_timer.start(0);
-    }
-    bool fired() const { return m_done; }
-
-private:
-    QTimer m_timer;
-    std::function<bool()> m_ready;
-    std::function<void()> m_action;
-    bool m_done = false;
-};
-
 } // namespace
 
 class TestSalesSheets : public QObject

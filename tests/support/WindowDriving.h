@@ -11,8 +11,37 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace tarn::test {
+
+// Runs `action` once, from the event loop that long work pumps, as soon as `ready()` holds; `ready` is polled every
+// `intervalMs`.
+class WhenReady : public QObject
+{
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> action, int intervalMs = 0)
+        : m_ready(std::move(ready)), m_action(std::move(action))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_done || !m_ready())
+                return;
+            m_done = true;
+            m_timer.stop();
+            m_action();
+        });
+        m_timer.start(intervalMs);
+    }
+    bool fired() const { return m_done; }
+
+private:
+    QTimer m_timer;
+    std::function<bool()> m_ready;
+    std::function<void()> m_action;
+    bool m_done = false;
+};
 
 inline const QString kUser = "kim";
 inline const QString kPassword = "Pw-1234!";
