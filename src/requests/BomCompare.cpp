@@ -137,15 +137,8 @@ BomCompareDialog::BomCompareDialog(BomSide a, BomSide b, QWidget* parent)
     m_counts = new QLabel(this);
     m_counts->setObjectName(u"lbeCompareCounts"_s);
     bottom->addWidget(m_counts, 1);
-    auto* excel = new QPushButton(u"엑셀저장"_s, this);
-    excel->setObjectName(u"btnCompareExcel"_s);
-    auto* close = new QPushButton(u"닫기"_s, this);
-    close->setObjectName(u"btnCompareClose"_s);
-    bottom->addWidget(excel);
-    bottom->addWidget(close);
+    addExportCloseButtons(this, bottom, m_grid, u"Compare"_s);
     column->addLayout(bottom);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(excel, &QPushButton::clicked, this, [this] { guard(this, [this] { exportGridToXlsx(this, *m_grid); }); });
     m_rows = compareBoms(m_a, m_b);
     refill();
 }

@@ -9,6 +9,10 @@
 #include "platform/Paths.h"
 #include "platform/XlsxWriter.h"
 
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPushButton>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -261,6 +265,19 @@ QString exportDataGridToXlsx(QWidget* window, QTableView& view, QueryModel& mode
     }
     Desktop::showInFileManager(fileName);
     return fileName;
+}
+
+void addExportCloseButtons(QDialog* dialog, QBoxLayout* row, StringGrid* grid, const QString& name)
+{
+    auto* excel = new QPushButton(QStringLiteral("엑셀저장"), dialog);
+    excel->setObjectName(QStringLiteral("btn") + name + QStringLiteral("Excel"));
+    auto* close = new QPushButton(QStringLiteral("닫기"), dialog);
+    close->setObjectName(QStringLiteral("btn") + name + QStringLiteral("Close"));
+    row->addWidget(excel);
+    row->addWidget(close);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
+    QObject::connect(excel, &QPushButton::clicked, dialog,
+                     [dialog, grid] { guard(dialog, [dialog, grid] { exportGridToXlsx(dialog, *grid); }); });
 }
 
 } // namespace tarn

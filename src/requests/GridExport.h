@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QBoxLayout;
+class QDialog;
+
 class QTableView;
 class QWidget;
 
@@ -31,6 +34,10 @@ struct ExportOptions
 // Failures throw Error (the button's handler guard shows it); then nothing is shown in the file manager and an
 // existing file of that name is left as it was.
 QString exportGridToXlsx(QWidget* window, StringGrid& grid, const ExportOptions& options = {});
+
+// The "엑셀저장" and "닫기" buttons of a dialog that shows one grid, added to `row`: the first exports the grid as
+// exportGridToXlsx does, the second closes the dialog. Their objectNames are "btn" + name + "Excel" / "Close".
+void addExportCloseButtons(QDialog* dialog, QBoxLayout* row, StringGrid* grid, const QString& name);
 
 // The export job: the grid's texts, header row included, into the first worksheet of a new workbook
 // saved as nFilePath, with the header and border formats and the grid's column widths.

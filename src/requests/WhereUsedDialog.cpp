@@ -34,15 +34,8 @@ WhereUsedDialog::WhereUsedDialog(const QString& code, const QString& name, QWidg
     column->addWidget(m_grid, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* excel = new QPushButton(u"엑셀저장"_s, this);
-    excel->setObjectName(u"btnWhereUsedExcel"_s);
-    auto* close = new QPushButton(u"닫기"_s, this);
-    close->setObjectName(u"btnWhereUsedClose"_s);
-    buttons->addWidget(excel);
-    buttons->addWidget(close);
+    addExportCloseButtons(this, buttons, m_grid, u"WhereUsed"_s);
     column->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(excel, &QPushButton::clicked, this, [this] { guard(this, [this] { exportGridToXlsx(this, *m_grid); }); });
     reload();
 }
 

@@ -42,15 +42,8 @@ HistoryDialog::HistoryDialog(history::Record record, QWidget* parent) : QDialog(
     column->addWidget(split, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* excel = new QPushButton(u"엑셀저장"_s, this);
-    excel->setObjectName(u"btnHistoryExcel"_s);
-    auto* close = new QPushButton(u"닫기"_s, this);
-    close->setObjectName(u"btnHistoryClose"_s);
-    buttons->addWidget(excel);
-    buttons->addWidget(close);
+    addExportCloseButtons(this, buttons, m_grid, u"History"_s);
     column->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(excel, &QPushButton::clicked, this, [this] { guard(this, [this] { exportGridToXlsx(this, *m_grid); }); });
     reload();
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { showStatement(current.isValid() ? current.row() + 1 : -1); });
