@@ -3,6 +3,7 @@
 #include "platform/BusyScope.h"
 #include "platform/Delay.h"
 #include "board/BoardStatements.h"
+#include "board/BomSources.h"
 #include "board/ImportNumbers.h"
 #include "board/ImportStatements.h"
 #include "grid/ListEntry.h"
@@ -17,6 +18,7 @@
 #include "platform/Paths.h"
 #include "platform/SheetReader.h"
 #include "platform/SheetPreviewModel.h"
+#include "requests/BomCompare.h"
 
 #include "ui_TfPBA.h"
 
@@ -269,9 +271,10 @@ void BoardImportPage::btnExcelToDBClick()
     }
     const QString table = u->cbbDBTable->currentText();
     // The question names the sheet that is shown and will be read, even when the chooser moved on since.
-    if (!Dialogs::question(m_window, u"선택된 ["_s + m_openSheet + u"] 시트를 DB테이블 ["_s + table +
-                                         u"]에삽입하겠습니까?"_s u"\r\n"_s,
-                           DialogIcon::Question))
+    const QString ask = u"선택된 ["_s + m_openSheet + u"] 시트를 DB테이블 ["_s + table + u"]에삽입하겠습니까?"_s u"\r\n"_s;
+    // Board BOMs are replaced whole: the question offers the comparison of what each board has and will have.
+    if (table == kTablePBABOM ? !confirmBomReplace(m_window, ask, [this] { return sheetChanges(); }, DialogIcon::Question)
+                              : !Dialogs::question(m_window, ask, DialogIcon::Question))
         return;
     if (table == kTablePBABOM)
         ExcelBOMToPBABOM();
@@ -403,6 +406,21 @@ QString BoardImportPage::bomSheetRefusal() const
                                 titleList(bad, found));
     }
     return {};
+}
+
+std::vector<BomPair> BoardImportPage::sheetChanges() const
+{
+    if (const QString refusal = bomSheetRefusal(); !refusal.isEmpty()) {
+        Dialogs::message(m_window, refusal);
+        return {};
+    }
+    std::vector<BomPair> pairs;
+    for (const board::SheetBoard& b : board::readSheetBoards(*m_xl))
+        pairs.emplace_back(storedBoardBomByName(b.code, b.name),
+                           board::sheetBoardSide(b, u"["_s + m_openSheet + u"] ["_s + b.code + u"] "_s + b.name));
+    if (pairs.empty())
+        Dialogs::message(m_window, u"시트에서 보드 BOM을 찾지 못했습니다."_s);
+    return pairs;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -543,8 +561,8 @@ void BoardImportPage::ExcelBOMToPBABOM()
             }
             const QString f2 = sheetText(2);
             const QString f7 = sheetText(7);
-            qint64 number = -1;
-            if (f2.contains(u"QA"_s) && f7.isEmpty()) {
+            const board::SheetRowKind kind = board::sheetRowKind(f2, f7);
+            if (kind == board::SheetRowKind::Board) {
                 if (board) {
                     board->commit();
                     board.reset();
@@ -554,7 +572,7 @@ void BoardImportPage::ExcelBOMToPBABOM()
                 name = sheetText(6);
                 rowWhere = where(2);
                 rowValue = code;
-                if (code.size() < 6 || !code.contains(u"QA"_s)) {
+                if (board::isRefusedBoardCode(code)) {
                     rejected = kBadBoardCode + u"\r\n"_s + rowWhere + u" \""_s + code + u"\""_s;
                     break;
                 }
@@ -577,8 +595,7 @@ void BoardImportPage::ExcelBOMToPBABOM()
                 for (int c = 0; c < xl.fieldCount() && !xl.eof(); ++c)
                     if (xl.cell(xl.recNo(), c).toText().toUpper() == u"REMARK"_s)
                         remarkColumn = c + 1;
-            } else if (!f2.isEmpty() && !f7.isEmpty() && f7 != u"Part Number"_s &&
-                       ImportNumbers::readWhole(f2, number) && number >= 0) {
+            } else if (kind == board::SheetRowKind::Line) {
                 if (!board) {
                     ++skipped; // no board named yet: such lines belonged to no board
                 } else {
@@ -768,8 +785,9 @@ void BoardImportPage::EachBOMInput()
     const std::vector<QStringList> lines = parsePasteBlock(u->mmoCopyPaste->toPlainText());
     if (lines.empty())
         return;
-    const QString code = DeletFirstEndBlack(pasteField(lines[0], 1));
-    const QString name = DeletFirstEndBlack(pasteField(lines[0], 5));
+    const board::PastedBoard paste = board::readPastedBoard(lines);
+    const QString code = paste.code;
+    const QString name = paste.name;
     if (!code.contains(u"QA"_s)) {
         Dialogs::message(m_window, kNoBoardCode);
         return;
@@ -778,23 +796,23 @@ void BoardImportPage::EachBOMInput()
         Dialogs::message(m_window, kNoBoardName);
         return;
     }
-    if (!Dialogs::question(m_window, boardLabel(code, name) + u"이 이미 있으면 BOM을 삭제 후 삽입합니다."_s u"\r\n"_s))
+    // What the import deletes (every line of the board name) against what it would write.
+    const auto changes = [&]() -> std::vector<BomPair> {
+        if (!paste.missingTitles.isEmpty()) {
+            Dialogs::message(m_window, board::missingTitleMessage(paste.missingTitles.first()));
+            return {};
+        }
+        return {{storedBoardBomByName(code, name),
+                 board::pastedBoardSide(paste, u"붙여넣은 BOM "_s + boardLabel(code, name))}};
+    };
+    if (!confirmBomReplace(m_window, boardLabel(code, name) + u"이 이미 있으면 BOM을 삭제 후 삽입합니다."_s u"\r\n"_s,
+                           changes, DialogIcon::Warning))
         return;
 
-    const QStringList titles = lines.size() > 1 ? lines[1] : QStringList();
-    static const QStringList wanted{u"No."_s, u"Type"_s, u"Part Number"_s, u"Reference"_s, u"Q'TY"_s, u"REMARK"_s};
-    QList<qsizetype> at;
-    bool missing = false;
-    for (const QString& title : wanted) {
-        at << lastTitle(titles, title);
-        if (at.last() < 0) {
-            Dialogs::message(m_window, u"엑셀필드명["_s + title + u"]이 검색되지 않습니다. 다시 복사하여 붙여 넣으세요."_s);
-            missing = true;
-        }
-    }
-    if (missing)
+    for (const QString& title : paste.missingTitles)
+        Dialogs::message(m_window, board::missingTitleMessage(title));
+    if (!paste.missingTitles.isEmpty())
         return;
-    const qsizetype type = at[1], part = at[2], reference = at[3], quantity = at[4], remark = at[5];
 
     BusyControls busy({u->btnChipListInput, u->btnEachBOMInput, u->Button7});
     WaitCursor wait;
@@ -813,7 +831,7 @@ void BoardImportPage::EachBOMInput()
 
     QString rowWhere = boardLabel(code, name);
     QString rowValue = code;
-    int noPartNumber = 0;
+    const int noPartNumber = paste.noPartNumber;
     try {
         Transaction tx(dm);
         exec(board::kPasteBomDelete, {{u"N1"_s, name}});
@@ -829,27 +847,18 @@ void BoardImportPage::EachBOMInput()
                                         {u"P9"_s, QString()}});
         const int lineCount = int(lines.size());
         setProgressRange(2, lineCount - 1);
-        for (int i = 2; i < lineCount; ++i) {
-            const QStringList& line = lines[size_t(i)];
-            if (DeletFirstEndBlack(pasteField(line, 1)).isEmpty())
-                break;
-            const QString partNumber = DeletFirstEndBlack(pasteField(line, part));
-            if (partNumber.isEmpty()) {
-                ++noPartNumber;
-                continue;
-            }
-            rowWhere = u"%1번째 행 Part Number"_s.arg(i + 1);
-            rowValue = partNumber;
-            const QString qty = DeletFirstEndBlack(pasteField(line, quantity));
+        for (const board::PastedBoardLine& line : paste.lines) {
+            rowWhere = u"%1번째 행 Part Number"_s.arg(line.index + 1);
+            rowValue = line.partNumber;
             exec(board::kImportBomLineInsert,
                  {{u"P1"_s, code},
                   {u"P2"_s, name},
-                  {u"P3"_s, DeletFirstEndBlack(pasteField(line, type))},
-                  {u"P4"_s, partNumber},
-                  {u"P5"_s, qlonglong(numbers.whole(qty, u"%1번째 행 Q'TY"_s.arg(i + 1)))},
-                  {u"P6"_s, DeletFirstEndBlack(pasteField(line, reference))},
-                  {u"P7"_s, DeletFirstEndBlack(pasteField(line, remark))}});
-            showProgress(u->advProgressBar, i, true);
+                  {u"P3"_s, line.type},
+                  {u"P4"_s, line.partNumber},
+                  {u"P5"_s, qlonglong(numbers.whole(line.quantity, u"%1번째 행 Q'TY"_s.arg(line.index + 1)))},
+                  {u"P6"_s, line.reference},
+                  {u"P7"_s, line.remark}});
+            showProgress(u->advProgressBar, line.index, true);
         }
         tx.commit();
     } catch (const Error& e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "requests/BomCompare.h"
+
 #include <QObject>
 #include <QWidget>
 #include <QString>
@@ -49,6 +51,10 @@ public:
     void Button7Click();
 
     const SheetReader& workbook() const { return *m_xl; }
+    const QString& openSheet() const { return m_openSheet; }
+    // Each board of the shown sheet: its stored BOM and the one the sheet import would write. Says why and
+    // gives none when the sheet holds no board the import would write.
+    std::vector<BomPair> sheetChanges() const;
 
 private:
     void disconnectWorkbook();

@@ -52,6 +52,9 @@ public:
     void btnBOMHistoryClick();
     void btnBoardHistoryClick();
     void btnBOMCompareClick();
+    // "BOM 비교" of one selected entry: its stored BOM against the pasted block or a workbook sheet, read as the
+    // imports read them.
+    void compareWithImport(const QString& code, const QString& name);
     void btnSearchWhereUsedClick();
     // The item list page's data grid model over FDQuery2.
     QueryModel* itemModel() const { return m_itemModel; }

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace tarn {
@@ -28,6 +29,27 @@ public:
             box.move(top->geometry().left() + 300, top->geometry().top() + 100);
         }
         return box.exec() == QMessageBox::Yes;
+    }
+
+    int choice(QWidget* parent, const QString& text, const QStringList& answers, DialogIcon icon) override
+    {
+        QMessageBox box(toQt(icon), Dialogs::kProgramName, text, QMessageBox::NoButton, parent);
+        QList<QAbstractButton*> buttons;
+        for (qsizetype i = 0; i < answers.size(); ++i)
+            buttons << box.addButton(answers[i], i == 0   ? QMessageBox::YesRole
+                                                 : i == 1 ? QMessageBox::NoRole
+                                                          : QMessageBox::ActionRole);
+        if (!buttons.isEmpty())
+            box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+        if (buttons.size() > 1)
+            box.setEscapeButton(buttons[1]);
+        if (parent) {
+            QWidget* top = parent->window();
+            box.move(top->geometry().left() + 300, top->geometry().top() + 100);
+        }
+        box.exec();
+        const qsizetype at = buttons.indexOf(box.clickedButton());
+        return at >= 0 ? int(at) : 1;
     }
 
     std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
@@ -94,6 +116,10 @@ void Dialogs::message(QWidget* parent, const QString& text) { handler().message(
 bool Dialogs::question(QWidget* parent, const QString& text, DialogIcon icon)
 {
     return handler().question(parent, text, icon);
+}
+int Dialogs::choice(QWidget* parent, const QString& text, const QStringList& answers, DialogIcon icon)
+{
+    return handler().choice(parent, text, answers, icon);
 }
 std::optional<QString> Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt,
                                       const QString& defaultText, bool masked)

@@ -37,6 +37,14 @@ public:
     virtual void message(QWidget* parent, const QString& text) = 0;
     // A Yes/No question placed at the window's left + 300, top + 100. True for Yes.
     virtual bool question(QWidget* parent, const QString& text, DialogIcon icon) = 0;
+    // A question with answers of the caller's own (buttons in the given order, the first the default), placed as
+    // a Yes/No question is. The index of the answer; closing the box gives 1, the second answer (the caller's
+    // "No"). A handler that knows no such box asks the Yes/No question instead (Yes 0, No 1).
+    virtual int choice(QWidget* parent, const QString& text, const QStringList& answers, DialogIcon icon)
+    {
+        (void)answers;
+        return question(parent, text, icon) ? 0 : 1;
+    }
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
                                          const QString& defaultText, bool masked) = 0;
@@ -55,6 +63,8 @@ public:
 
     static void message(QWidget* parent, const QString& text);
     static bool question(QWidget* parent, const QString& text, DialogIcon icon = DialogIcon::Warning);
+    static int choice(QWidget* parent, const QString& text, const QStringList& answers,
+                      DialogIcon icon = DialogIcon::Warning);
     static std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
                                         const QString& defaultText = {}, bool masked = false);
     // InputBox semantics: Cancel gives the default text.

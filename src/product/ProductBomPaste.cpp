@@ -55,6 +55,53 @@ QString asText(const QString& s) { return s.isNull() ? u""_s : s; }
 
 } // namespace
 
+PastedProductBom readPastedProductBom(const std::vector<QStringList>& lines)
+{
+    PastedProductBom out;
+    const int lineCount = int(lines.size());
+    bool codesFound = false;
+    bool namesFound = false;
+    for (int i = 0; i < lineCount && !namesFound; ++i) {
+        const QString first = pasteField(lines[size_t(i)], 0);
+        if (first.contains(u"모 델 명"_s)) {
+            out.nameCell = pasteField(lines[size_t(i)], 2);
+            namesFound = true;
+        } else if (first.contains(u"품목코드"_s)) {
+            out.codeCell = pasteField(lines[size_t(i)], 2);
+            codesFound = true;
+        }
+    }
+    out.codes = codesFound ? cellLines(out.codeCell) : QStringList();
+    out.names = namesFound ? cellLines(out.nameCell) : QStringList();
+    for (int i = kFirstBomLine; i < lineCount; ++i) {
+        const QStringList& line = lines[size_t(i)];
+        const QString item = DeletFirstEndBlack(pasteField(line, 1));
+        if (!item.isEmpty())
+            out.lines.push_back({i, item, DeletFirstEndBlack(pasteField(line, 6)), DeletFirstEndBlack(pasteField(line, 10))});
+    }
+    return out;
+}
+
+QString PastedProductBom::refusal() const
+{
+    if (codes.size() != names.size())
+        return kCountsDiffer;
+    if (codeCell.trimmed().isEmpty() || nameCell.trimmed().isEmpty())
+        return kNotFound;
+    return {};
+}
+
+BomSide PastedProductBom::side(const QString& caption) const
+{
+    BomSide out{caption, {}};
+    out.lines.reserve(lines.size());
+    ImportNumbers numbers;
+    for (const Line& l : lines)
+        out.lines.push_back({l.item, QString(),
+                             QString::number(numbers.decimal(l.quantity, u",", QString()), 'g', 17)});
+    return out;
+}
+
 ProductBomPaste::ProductBomPaste(TfProducts* window, QWidget* page) : QWidget(page), m_window(window)
 {
     setObjectName(u"ProductBomPaste"_s);
@@ -88,7 +135,23 @@ void ProductBomPaste::btnEachBOMInputClick()
         Dialogs::message(m_window, kPasteFirst);
         return;
     }
-    if (!Dialogs::question(m_window, kAsk))
+    // The question comes before the block is read, as it always did; its third answer reads it to compare.
+    const auto changes = [this]() -> std::vector<BomPair> {
+        const PastedProductBom paste = readPastedProductBom(parsePasteBlock(mmoCopyPaste->toPlainText()));
+        if (const QString refusal = paste.refusal(); !refusal.isEmpty()) {
+            Dialogs::message(m_window, refusal);
+            return {};
+        }
+        std::vector<BomPair> pairs;
+        for (qsizetype k = 0; k < paste.codes.size(); ++k) {
+            if (paste.codes[k].isEmpty() || paste.names[k].isEmpty())
+                continue;
+            pairs.emplace_back(storedProductBom(paste.codes[k], paste.names[k]),
+                               paste.side(u"붙여넣은 BOM ["_s + paste.codes[k] + u"] "_s + paste.names[k]));
+        }
+        return pairs;
+    };
+    if (!confirmBomReplace(m_window, kAsk, changes, DialogIcon::Warning))
         return;
     EachBOM_Delete_Input();
     m_window->BOMListOpen(QString(), u"proCode"_s);
@@ -98,28 +161,11 @@ void ProductBomPaste::EachBOM_Delete_Input()
 {
     const std::vector<QStringList> lines = parsePasteBlock(mmoCopyPaste->toPlainText());
     const int lineCount = int(lines.size());
-    QString codeCell;
-    QString nameCell;
-    bool codesFound = false;
-    bool namesFound = false;
-    for (int i = 0; i < lineCount && !namesFound; ++i) {
-        const QString first = pasteField(lines[size_t(i)], 0);
-        if (first.contains(u"모 델 명"_s)) {
-            nameCell = pasteField(lines[size_t(i)], 2);
-            namesFound = true;
-        } else if (first.contains(u"품목코드"_s)) {
-            codeCell = pasteField(lines[size_t(i)], 2);
-            codesFound = true;
-        }
-    }
-    const QStringList codes = codesFound ? cellLines(codeCell) : QStringList();
-    const QStringList names = namesFound ? cellLines(nameCell) : QStringList();
-    if (codes.size() != names.size()) {
-        Dialogs::message(m_window, kCountsDiffer);
-        return;
-    }
-    if (codeCell.trimmed().isEmpty() || nameCell.trimmed().isEmpty()) {
-        Dialogs::message(m_window, kNotFound);
+    const PastedProductBom paste = readPastedProductBom(lines);
+    const QStringList& codes = paste.codes;
+    const QStringList& names = paste.names;
+    if (const QString refusal = paste.refusal(); !refusal.isEmpty()) {
+        Dialogs::message(m_window, refusal);
         return;
     }
 
@@ -167,28 +213,24 @@ void ProductBomPaste::EachBOM_Delete_Input()
             product::BOMtoProductsInput(record);
             run(kProductBomDelete, {{u"N1"_s, codes[k]}, {u"N2"_s, names[k]}}, true);
         }
-        for (int i = kFirstBomLine; i < lineCount; ++i) {
-            const QStringList& line = lines[size_t(i)];
-            const QString item = DeletFirstEndBlack(pasteField(line, 1));
-            if (!item.isEmpty()) {
-                where = u"%1번째 행 품목코드"_s.arg(i + 1);
-                value = item;
-                const double qty = numbers.decimal(DeletFirstEndBlack(pasteField(line, 6)), u",",
-                                                   u"%1번째 행 수량"_s.arg(i + 1));
-                const QString remark = DeletFirstEndBlack(pasteField(line, 10));
-                for (qsizetype k = 0; k < codes.size(); ++k) {
-                    if (codes[k].isEmpty() || names[k].isEmpty())
-                        continue;
-                    run(kProductBomInsert,
-                        {{u"P1"_s, codes[k]}, {u"P2"_s, names[k]}, {u"P3"_s, QString()}, {u"P4"_s, item},
-                         {u"P5"_s, qty}, {u"P7"_s, remark}},
-                        true);
-                }
+        int shown = 0;
+        for (const PastedProductBom::Line& line : paste.lines) {
+            where = u"%1번째 행 품목코드"_s.arg(line.index + 1);
+            value = line.item;
+            const double qty = numbers.decimal(line.quantity, u",", u"%1번째 행 수량"_s.arg(line.index + 1));
+            for (qsizetype k = 0; k < codes.size(); ++k) {
+                if (codes[k].isEmpty() || names[k].isEmpty())
+                    continue;
+                run(kProductBomInsert,
+                    {{u"P1"_s, codes[k]}, {u"P2"_s, names[k]}, {u"P3"_s, QString()}, {u"P4"_s, line.item},
+                     {u"P5"_s, qty}, {u"P7"_s, line.remark}},
+                    true);
             }
-            progress->setValue(i);
-            if (i % 64 == 0)
+            progress->setValue(line.index);
+            if (++shown % 64 == 0)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
+        progress->setValue(std::max(0, lineCount - 1));
         tx.commit();
     } catch (const Error& e) {
         q.close();

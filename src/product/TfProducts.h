@@ -83,6 +83,9 @@ public:
     void btnBOMHistoryClick();
     void btnProductHistoryClick();
     void btnBOMCompareClick();
+    // "BOM 비교" of one selected entry: its stored BOM against the pasted block or a workbook sheet, read as the
+    // imports read them.
+    void compareWithImport(const QString& code, const QString& name);
     void btnSearchWhereUsedClick();
 
     // --- search panel ---------------------------------------------------------------------------------------------

@@ -5,7 +5,13 @@
 #include "grid/StringGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/PasteBlock.h"
+#include "platform/Paths.h"
+#include "platform/SheetReader.h"
+#include "requests/IssueRequestPage.h"
+#include "requests/PurchaseRequestPage.h"
 #include "product/ProductBomPage.h"
+#include "product/ProductBomPaste.h"
 #include "product/ProductGridFill.h"
 #include "requests/BomCompare.h"
 #include "tools/HistoryDialog.h"
@@ -13,8 +19,10 @@
 #include "ui_TfProducts.h"
 
 #include <QBoxLayout>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -37,7 +45,7 @@ void TfProducts::setupHistory()
         bomHistory->setToolTip(u"선택한 BOM 줄(없으면 선택한 제품)의 변경 이력"_s);
         auto* compare = new QPushButton(u"BOM 비교"_s, excel->parentWidget());
         compare->setObjectName(u"btnBOMCompare"_s);
-        compare->setToolTip(u"왼쪽 목록에서 선택한 두 제품의 BOM 비교"_s);
+        compare->setToolTip(u"왼쪽 목록에서 선택한 두 제품의 BOM 비교 (한 개면 붙여넣은 BOM이나 엑셀 시트와 비교)"_s);
         if (auto* box = qobject_cast<QBoxLayout*>(excel->parentWidget()->layout())) {
             const int at = box->indexOf(excel) + 1;
             box->insertWidget(at, bomHistory);
@@ -54,6 +62,12 @@ void TfProducts::setupHistory()
         if (menu.exec(list->viewport()->mapToGlobal(at)) == act)
             guard(this, [this] { btnProductHistoryClick(); });
     });
+
+    // The request pages know their rows; the dialog belongs to the window.
+    for (requests::RequestPage* page : {static_cast<requests::RequestPage*>(m_issuePage),
+                                        static_cast<requests::RequestPage*>(m_purchasePage)})
+        connect(page, &requests::RequestPage::historyRequested, this,
+                [this](const history::Record& record) { guard(this, [&] { showHistory(this, record); }); });
 }
 
 void TfProducts::btnHistoryClick()
@@ -96,11 +110,96 @@ void TfProducts::btnBOMCompareClick()
 {
     QStringList codes, names;
     readSelectedEntries(*m_ui->lsbProductBOM, codes, names);
+    if (codes.size() == 1) {
+        compareWithImport(codes[0], names[0]);
+        return;
+    }
     if (codes.size() != 2) {
-        Dialogs::message(this, u"비교할 제품 두 개를 왼쪽 목록에서 선택하세요."_s);
+        Dialogs::message(this, u"비교할 제품 두 개(또는 붙여넣은 BOM이나 엑셀 시트와 비교할 제품 한 개)를 왼쪽 목록에서 선택하세요."_s);
         return;
     }
     auto* dialog = new BomCompareDialog(storedProductBom(codes[0], names[0]), storedProductBom(codes[1], names[1]), this);
+    dialog->show();
+}
+
+namespace {
+
+// A worksheet as the lines of a block copied from its cell A1 on: the title row (untitled columns empty, not
+// "F<n>") and every further row, so the product BOM layout reads the same from a file as from a paste.
+std::vector<QStringList> sheetLines(const SheetReader& xl)
+{
+    std::vector<QStringList> lines;
+    QStringList titles = xl.fieldNames();
+    for (int c = 0; c < titles.size(); ++c)
+        if (titles[c] == u"F"_s + QString::number(c + 1))
+            titles[c].clear();
+    lines.push_back(titles);
+    for (int r = 0; r < xl.recordCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < xl.fieldCount(); ++c)
+            row << xl.cell(r, c).toText();
+        lines.push_back(row);
+    }
+    return lines;
+}
+
+} // namespace
+
+void TfProducts::compareWithImport(const QString& code, const QString& name)
+{
+    const QString label = u"["_s + code + u"] "_s + name;
+    const int source = Dialogs::choice(this, label + u"의 BOM을 무엇과 비교할까요?"_s,
+                                       {u"붙여넣은 BOM"_s, u"취소"_s, u"엑셀 시트"_s}, DialogIcon::Question);
+    PastedProductBom paste;
+    QString caption;
+    if (source == 0) {
+        // The block of "BOM삽입", read as "개별 BOM 넣기" reads it.
+        const ProductBomPaste* page = findChild<ProductBomPaste*>();
+        const std::vector<QStringList> lines =
+            page ? parsePasteBlock(page->mmoCopyPaste->toPlainText()) : std::vector<QStringList>();
+        if (lines.size() <= 1) {
+            Dialogs::message(this, u" 엑셀자료를 복사 후 붙여넣기 하세요."_s);
+            return;
+        }
+        paste = readPastedProductBom(lines);
+        caption = u"붙여넣은 BOM"_s;
+    } else if (source == 2) {
+        OpenFileRequest request;
+        request.initialDir = paths::programDir();
+        request.filter = u"Excel Files (*.xlsx *.xls)"_s;
+        const QString file = Dialogs::openFileName(this, request);
+        if (file.isEmpty())
+            return;
+        SheetReader xl;
+        {
+            WaitCursor wait;
+            xl.open(file);
+        }
+        // The first sheet laid out as a product BOM sheet.
+        bool found = false;
+        for (const QString& sheet : xl.sheetNames()) {
+            xl.openSheet(sheet);
+            paste = readPastedProductBom(sheetLines(xl));
+            if (paste.refusal().isEmpty()) {
+                caption = QFileInfo(file).fileName() + u" ["_s + xl.sheetName() + u"]"_s;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            Dialogs::message(this, QFileInfo(file).fileName()
+                                       + u"에서 품목코드와 모 델 명이 있는 제품 BOM 시트를 찾지 못했습니다."_s);
+            return;
+        }
+    } else {
+        return;
+    }
+    if (const QString refusal = paste.refusal(); !refusal.isEmpty()) {
+        Dialogs::message(this, refusal);
+        return;
+    }
+    auto* dialog = new BomCompareDialog(storedProductBom(code, name),
+                                        paste.side(caption + u" ["_s + paste.codes.join(u", "_s) + u"]"_s), this);
     dialog->show();
 }
 

@@ -4,10 +4,12 @@
 #include "data/Query.h"
 #include "grid/StringGrid.h"
 #include "platform/Formats.h"
+#include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "requests/GridExport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -101,6 +103,21 @@ BomSide storedBoardBom(const QString& code, const QString& name)
                      code, name);
 }
 
+BomSide storedBoardBomByName(const QString& code, const QString& name)
+{
+    BomSide side{u"["_s + code + u"] "_s + name, {}};
+    Query q(nullptr, DataModule::instance());
+    q.add(u"Select B.bomItemCode, C.pbaName, B.bomQtn From PBABOM B Left Join PBAChip C "
+          u"On C.pbaCode = B.bomItemCode Where B.bomName = :N1"_s);
+    q.paramByName(u"N1"_s).setText(name);
+    q.open();
+    side.lines.reserve(size_t(q.recordCount()));
+    for (int r = 0; r < q.recordCount(); ++r)
+        side.lines.push_back({FieldValue(q.value(r, 0)).asString(), FieldValue(q.value(r, 1)).asString(),
+                              FieldValue(q.value(r, 2)).asString()});
+    return side;
+}
+
 BomSide storedProductBom(const QString& code, const QString& name)
 {
     return storedBom(u"Select B.bomItemCode, E.PROD_DES, B.bomQtn From ProductBOM B Left Join ECOUNTItem E "
@@ -109,16 +126,35 @@ BomSide storedProductBom(const QString& code, const QString& name)
 }
 
 BomCompareDialog::BomCompareDialog(BomSide a, BomSide b, QWidget* parent)
-    : QDialog(parent), m_a(std::move(a)), m_b(std::move(b))
+    : BomCompareDialog(std::vector<BomPair>{{std::move(a), std::move(b)}}, parent)
 {
+}
+
+BomCompareDialog::BomCompareDialog(std::vector<BomPair> pairs, QWidget* parent)
+    : QDialog(parent), m_pairs(std::move(pairs))
+{
+    if (m_pairs.empty())
+        m_pairs.emplace_back();
     setObjectName(u"dlgBomCompare"_s);
-    setWindowTitle(u"BOM 비교 - A: "_s + m_a.caption + u" / B: "_s + m_b.caption);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 560);
     auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(u"A: "_s + m_a.caption + u"    B: "_s + m_b.caption, this);
-    title->setObjectName(u"lbeCompareSides"_s);
-    column->addWidget(title);
+    if (m_pairs.size() > 1) {
+        m_chooser = new QComboBox(this);
+        m_chooser->setObjectName(u"cbbCompareBom"_s);
+        for (const BomPair& p : m_pairs) {
+            int counts[4] = {0, 0, 0, 0};
+            for (const BomDiffRow& r : compareBoms(p.first, p.second))
+                ++counts[int(r.state)];
+            m_chooser->addItem(p.second.caption + u"  (추가 "_s + QString::number(counts[0]) + u", 삭제 "_s
+                               + QString::number(counts[1]) + u", 수량 변경 "_s + QString::number(counts[2]) + u")"_s);
+        }
+        column->addWidget(m_chooser);
+        connect(m_chooser, &QComboBox::currentIndexChanged, this, [this](int index) { showPair(index); });
+    }
+    m_sides = new QLabel(this);
+    m_sides->setObjectName(u"lbeCompareSides"_s);
+    column->addWidget(m_sides);
     auto* filters = new QHBoxLayout;
     const char* names[4] = {"ckbCompareAdded", "ckbCompareRemoved", "ckbCompareChanged", "ckbCompareSame"};
     for (int s = 0; s < 4; ++s) {
@@ -139,7 +175,17 @@ BomCompareDialog::BomCompareDialog(BomSide a, BomSide b, QWidget* parent)
     bottom->addWidget(m_counts, 1);
     addExportCloseButtons(this, bottom, m_grid, u"Compare"_s);
     column->addLayout(bottom);
-    m_rows = compareBoms(m_a, m_b);
+    showPair(0);
+}
+
+void BomCompareDialog::showPair(int index)
+{
+    if (index < 0 || size_t(index) >= m_pairs.size())
+        return;
+    const BomPair& p = m_pairs[size_t(index)];
+    setWindowTitle(u"BOM 비교 - A: "_s + p.first.caption + u" / B: "_s + p.second.caption);
+    m_sides->setText(u"A: "_s + p.first.caption + u"    B: "_s + p.second.caption);
+    m_rows = compareBoms(p.first, p.second);
     refill();
 }
 
@@ -189,6 +235,28 @@ void BomCompareDialog::refill()
     m_counts->setText(u"추가 "_s + QString::number(counts[0]) + u"  /  삭제 "_s + QString::number(counts[1])
                       + u"  /  수량 변경 "_s + QString::number(counts[2]) + u"  /  같음 "_s
                       + QString::number(counts[3]) + u"  (표시 "_s + QString::number(shown.size()) + u"건)"_s);
+}
+
+bool confirmBomReplace(QWidget* window, const QString& text, const std::function<std::vector<BomPair>()>& changes,
+                       DialogIcon icon)
+{
+    const QStringList answers = {u"예"_s, u"아니오"_s, u"변경 내용 보기"_s};
+    for (;;) {
+        const int answer = Dialogs::choice(window, text, answers, icon);
+        if (answer != 2)
+            return answer == 0;
+        std::vector<BomPair> pairs;
+        {
+            WaitCursor wait;
+            pairs = changes();
+        }
+        if (pairs.empty())
+            continue;
+        // Looked at before the answer: the question comes back once the comparison is closed.
+        BomCompareDialog dialog(std::move(pairs), window);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.exec();
+    }
 }
 
 } // namespace tarn

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 
 namespace tarn {
@@ -48,6 +54,11 @@ QString bomChangeText(BomChange change); // "추가", "삭제", "수량 변경",
 // The stored BOMs, read with their quantities as stored.
 BomSide storedBoardBom(const QString& code, const QString& name);
 BomSide storedProductBom(const QString& code, const QString& name);
+// Every stored line of the boards named `name`, whatever their code: what a board BOM import deletes.
+BomSide storedBoardBomByName(const QString& code, const QString& name);
+
+// The BOM before (A) and after (B) of one board or product.
+using BomPair = std::pair<BomSide, BomSide>;
 
 // "BOM 비교": the comparison of A (before, left) and B (after, right) in a grid with the counts of each state in
 // the bottom line, a filter per state and "엑셀저장". Non-modal and deleted when closed unless `modal` use.
@@ -57,19 +68,30 @@ class BomCompareDialog : public QDialog
 
 public:
     BomCompareDialog(BomSide a, BomSide b, QWidget* parent);
+    // Several boards or products at once (an import of many): `cbbCompareBom` chooses the one shown.
+    BomCompareDialog(std::vector<BomPair> pairs, QWidget* parent);
 
     StringGrid* grid() const { return m_grid; }
     QLabel* counts() const { return m_counts; }
+    QComboBox* chooser() const { return m_chooser; }
     const std::vector<BomDiffRow>& rows() const { return m_rows; }
+    void showPair(int index);
     void refill();
 
 private:
-    BomSide m_a;
-    BomSide m_b;
+    std::vector<BomPair> m_pairs;
     std::vector<BomDiffRow> m_rows;
     StringGrid* m_grid = nullptr;
     QLabel* m_counts = nullptr;
+    QLabel* m_sides = nullptr;
+    QComboBox* m_chooser = nullptr;
     QCheckBox* m_show[4] = {};
 };
+
+// The confirmation of an import that replaces BOMs: `text` with the answers "예", "아니오" and "변경 내용 보기".
+// The third shows the comparison of what is stored and what the import would write (`changes`, read only when
+// asked; empty after it has said why there is nothing to compare) and asks again. True for "예".
+bool confirmBomReplace(QWidget* window, const QString& text, const std::function<std::vector<BomPair>()>& changes,
+                       DialogIcon icon);
 
 } // namespace tarn

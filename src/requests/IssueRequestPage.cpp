@@ -74,6 +74,7 @@ IssueRequestPage::IssueRequestPage(Host host, bool* windowSortFlag, SearchPanelL
     m_completed = addCompletionCombo(u"cbbBulChulCompleted"_s);
     QPushButton* search = addButton(u"btnBulChulSearch"_s, u"검색"_s);
     QPushButton* excel = addButton(board ? u"btnBulChulExcelSave"_s : u"btnBulChul"_s, u"엑셀저장"_s);
+    addHistoryButton(u"btnBulChulHistory"_s, m_sql.table, u"bulNo"_s, u"불출요청"_s, m_cols.code);
     if (board) {
         auto* notice = new QLabel(u"    PBA불출은 기구BOM에서 처리하세요."_s, this);
         notice->setObjectName(u"Label1"_s);
@@ -304,7 +305,11 @@ qint64 IssueRequestPage::astgBulChulRequestApply(int row, Query& q)
         q.paramByName(u"N1"_s).setValue(key);
     q.execSql();
     Logging(q, QString());
-    return exists ? 0 : q.lastInsertId().toLongLong();
+    if (exists)
+        return 0;
+    const qint64 inserted = q.lastInsertId().toLongLong();
+    indexInsertedRecord(q, inserted);
+    return inserted;
 }
 
 void IssueRequestPage::saveTicked()

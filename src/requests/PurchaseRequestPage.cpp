@@ -77,6 +77,7 @@ PurchaseRequestPage::PurchaseRequestPage(Host host, bool* windowSortFlag, Search
     toolbar()->addWidget(m_byDueDate);
     QPushButton* search = addButton(u"btnGuMeaSearch"_s, u"검색"_s);
     QPushButton* excel = addButton(u"btnGuMeaExcelSave"_s, u"엑셀저장"_s);
+    addHistoryButton(u"btnGuMeaHistory"_s, m_sql.table, u"buyNo"_s, u"구매요청"_s, m_cols.code);
     endToolbar();
     toolbar()->parentWidget()->setObjectName(board ? u"Panel18"_s : u"pnlGuMeaToolbar"_s);
 
@@ -272,7 +273,11 @@ qint64 PurchaseRequestPage::astgGuMaeRequestApply(int row, Query& q)
         q.paramByName(u"N1"_s).setValue(key);
     q.execSql();
     Logging(q, QString());
-    return exists ? 0 : q.lastInsertId().toLongLong();
+    if (exists)
+        return 0;
+    const qint64 inserted = q.lastInsertId().toLongLong();
+    indexInsertedRecord(q, inserted);
+    return inserted;
 }
 
 RequestPage::SaveResult PurchaseRequestPage::saveTicked()

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -88,6 +89,56 @@ QPushButton* RequestPage::addButton(const QString& objectName, const QString& te
         b->setToolTip(hint);
     m_toolbar->addWidget(b);
     return b;
+}
+
+QPushButton* RequestPage::addHistoryButton(const QString& objectName, const QString& table, const QString& keyColumn,
+                                          const QString& what, int codeCol)
+{
+    m_historyTable = table;
+    m_historyKey = keyColumn;
+    m_historyWhat = what;
+    m_historyCodeCol = codeCol;
+    QPushButton* b = addButton(objectName, u"이력"_s, u"선택한 행의 변경 이력"_s);
+    connect(b, &QPushButton::clicked, this, [this] { guarded([this] { showRowHistory(); }); });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_grid->indexAt(at);
+        if (index.isValid())
+            m_grid->setCurrentIndex(index);
+        QMenu menu(m_grid);
+        QAction* act = menu.addAction(u"이력"_s);
+        if (menu.exec(m_grid->viewport()->mapToGlobal(at)) == act)
+            guarded([this] { showRowHistory(); });
+    });
+    return b;
+}
+
+history::Record RequestPage::rowRecord(int row) const
+{
+    history::Record record;
+    const qint64 key = isDataRow(row) ? rowKey(row) : 0;
+    if (key == 0 || m_historyTable.isEmpty())
+        return record;
+    const QString code = m_grid->cells(m_historyCodeCol, row).trimmed();
+    record.caption = m_historyWhat + u" NO "_s + QString::number(key) + (code.isEmpty() ? QString() : u" ("_s + code + u")"_s);
+    // The record number alone: every statement of these pages names it (the inserts through the index, see
+    // indexInsertedRecord), while the part code is shared by every request for that part.
+    record.targets.push_back({m_historyTable, {{m_historyKey, QString::number(key)}}});
+    return record;
+}
+
+void RequestPage::showRowHistory()
+{
+    const int row = m_grid->currentRow();
+    if (!isDataRow(row)) {
+        Dialogs::message(window(), u"이력을 볼 행을 먼저 선택하세요."_s);
+        return;
+    }
+    if (!isStoredRow(row)) {
+        Dialogs::message(window(), u"저장하지 않은 새 행이라 변경 이력이 없습니다."_s);
+        return;
+    }
+    emit historyRequested(rowRecord(row));
 }
 
 QLineEdit* RequestPage::addFilterEdit(const QString& objectName, const QString& hint)
@@ -348,6 +399,38 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
     if (!result.refused.isEmpty())
         Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + result.refused.join(u"\r\n"_s));
     return result;
+}
+
+void RequestPage::indexInsertedRecord(const Query& insert, qint64 id) const
+{
+    if (id <= 0 || m_historyKey.isEmpty())
+        return;
+    DataModule* dm = insert.module() ? insert.module() : DataModule::instance();
+    // The change-log row just written on this connection is the last row it numbered (the key rows have no
+    // numbers of their own); checked against the statement, so nothing else is ever given this record's number.
+    Query log(nullptr, dm);
+    log.add(u"Select logNo From Logging where logNo = LAST_INSERT_ID() AND logQuery = :P1"_s);
+    log.paramByName(u"P1"_s).setText(insert.sql());
+    log.open();
+    if (log.eof())
+        return;
+    const qint64 logNo = log.field(0).asInteger();
+    log.close();
+    history::DecodedStatement d = history::decode(insert.sql(), [&insert](const QString& name) {
+        for (const Param& p : insert.params())
+            if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+                return p.logText();
+        return QString();
+    });
+    d.keys.push_back({d.table, m_historyKey, QString::number(id), history::KeyRole::Inserted});
+    try {
+        history::writeKeys(dm, logNo, d.keys);
+    } catch (const Error& e) {
+        // A database from before the index: its fill indexes the row by what the statement names.
+        constexpr int kNoSuchTable = 1146;
+        if (e.nativeCode() != kNoSuchTable)
+            throw;
+    }
 }
 
 bool RequestPage::recordExists(Query& q, const QString& selectOne, int row) const

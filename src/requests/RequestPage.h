@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "data/HistoryIndex.h"
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -92,12 +94,20 @@ public:
     // The search panel's "적용" while this page shows: the ticked search rows become new request rows.
     virtual void applySearchRows() = 0;
 
+    // "이력" of the current row: asks the window (historyRequested) to show every change-log row of its stored
+    // record, by record number; a new row or no row is told so.
+    void showRowHistory();
+    // The record the history of `row` is asked for; no keys for a new row.
+    history::Record rowRecord(int row) const;
+
     // One failed check of a row before saving, in words naming the row.
     using RowCheck = std::optional<QString>;
 
 signals:
     // The number of ticked rows changed through the user (the board window shows it).
     void tickCountChanged(int count);
+    // "이력" of a stored row: the window opens the history dialog of `record`.
+    void historyRequested(const tarn::history::Record& record);
 
 protected:
     // --- building --------------------------------------------------------------------------------------------
@@ -109,6 +119,10 @@ protected:
     void addDateRange(const QString& fromName, const QString& toName, QDateEdit*& from, QDateEdit*& to);
     QComboBox* addCompletionCombo(const QString& objectName);
     void endToolbar();   // a stretch after the last control
+    // The "이력" button and the grid's context menu entry of the same name. `table` and `keyColumn` name the
+    // stored records (ChipBulChul, bulNo …), `what` the kind of row in the dialog's caption, `codeCol` the part.
+    QPushButton* addHistoryButton(const QString& objectName, const QString& table, const QString& keyColumn,
+                                  const QString& what, int codeCol);
     CheckToggle* checkToggle() const { return m_toggle; }
 
     // Runs `fn` inside the error guard of the page.
@@ -149,6 +163,11 @@ protected:
     bool saveEditsBeforeRefresh(int codeCol, const std::function<RowCheck(int row)>& check,
                                 const std::function<qint64(int row, Query& q)>& write);
     std::vector<int> unsavedTickedRows() const;
+
+    // After the insert `q` of new record `id` and its change-log row: the log row is also found by the record's
+    // number, which the statement itself cannot name (the server gave it), so the new record's history starts with
+    // its "추가" and not with a row of some other record of the same part.
+    void indexInsertedRecord(const Query& q, qint64 id) const;
 
     // Whether `row`'s code is in the master its list joins (chip master / ERP items): a request for any other
     // code would be stored and never listed again.
@@ -204,6 +223,10 @@ private:
     StringGrid* m_grid;
     CheckToggle* m_toggle = nullptr;
     QList<int> m_extraBoxCols;
+    QString m_historyTable;
+    QString m_historyKey;
+    QString m_historyWhat;
+    int m_historyCodeCol = 1;
     // What the stored rows held when loaded or last saved, by record: the yardstick of unsaved edits.
     QHash<qint64, QStringList> m_saved;
     QStringList rowState(int row) const;

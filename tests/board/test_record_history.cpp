@@ -12,7 +12,9 @@
 #include "requests/BomCompare.h"
 #include "tools/HistoryDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
 
 using namespace tarn;
@@ -92,6 +94,18 @@ int itemRow(TfPBA* w, const QString& part)
     return -1;
 }
 
+// The compared rows as "code|name|A|B|difference|state", then the counts line.
+QStringList compareLines(const BomCompareDialog* d)
+{
+    QStringList out;
+    for (int r = 1; r < d->grid()->rowCount(); ++r)
+        out << QStringList{d->grid()->cells(1, r), d->grid()->cells(2, r), d->grid()->cells(3, r),
+                           d->grid()->cells(4, r), d->grid()->cells(5, r), d->grid()->cells(6, r)}
+                   .join('|');
+    out << d->counts()->text();
+    return out;
+}
+
 } // namespace
 
 class TestRecordHistory : public QObject
@@ -106,6 +120,7 @@ private slots:
     void loggedValuesSplitEveryWay();
     void compareCountsQuantitiesAsNumbers();
     void compareTwoBoardsFromTheWindow();
+    void pastedBomComparedBeforeTheImport();
 };
 
 void TestRecordHistory::chipHistoryIsByExactKeyAndFollowsARename()
@@ -321,8 +336,11 @@ void TestRecordHistory::compareTwoBoardsFromTheWindow()
     QVERIFY(w);
     Ui::TfPBA* u = w->ui();
     clickEntry(u->lsbProductBOM, entryRow(u->lsbProductBOM, "[PBA-A] 메인보드"));
+    // One board alone is compared with a pasted block or a sheet: the user is asked which, and may cancel.
+    f.env.dialogs.answerChoice(1);
     click(w, "btnBOMCompare");
-    QCOMPARE(f.env.dialogs.lastText(), QString("비교할 PBA 두 개를 왼쪽 목록에서 선택하세요."));
+    QCOMPARE(f.env.dialogs.lastText(), QString("[PBA-A] 메인보드의 BOM을 무엇과 비교할까요?"));
+    QVERIFY(!w->findChild<BomCompareDialog*>("dlgBomCompare"));
     clickEntry(u->lsbProductBOM, entryRow(u->lsbProductBOM, "[PBA-B] 표시보드"), Qt::ControlModifier);
     click(w, "btnBOMCompare");
     auto* d = w->findChild<BomCompareDialog*>("dlgBomCompare");
@@ -338,6 +356,86 @@ void TestRecordHistory::compareTwoBoardsFromTheWindow()
     QCOMPARE(d->grid()->cells(1, 1), QString("R1"));
     QCOMPARE(d->counts()->text(), QString("추가 1  /  삭제 1  /  수량 변경 1  /  같음 0  (표시 2건)"));
     QCOMPARE(f.logCount(), logsBefore); // comparing writes nothing
+}
+
+void TestRecordHistory::pastedBomComparedBeforeTheImport()
+{
+    BoardFixture f;
+    f.addChip({.code = "R1", .name = "칩저항"});
+    f.addChip({.code = "R10", .name = "칩저항"});
+    f.addChip({.code = "C1", .name = "칩콘덴서"});
+    f.addBoard("QA1001", "메인보드");
+    f.addLine("QA1001", "메인보드", "R1", 2);
+    f.addLine("QA1001", "메인보드", "R10", 3);
+    f.addLine("QA1001", "메인보드", "C1", 1);
+    const QString storedSql = "SELECT bomItemCode, bomQtn FROM PBABOM ORDER BY bomItemCode";
+    const QList<QVariantList> stored = f.env.rows(storedSql);
+    const int logsBefore = f.logCount();
+    // R10 changes, C1 goes, L1 and R100 ("R10" a prefix of its code) come; "1,000" is stored as 1000.
+    const QString block = "\tQA1001\t\t\t\t메인보드\n"
+                          "\tNo.\tType\tPart Number\tReference\tQ'TY\tREMARK\n"
+                          "\t1\tSMD\tR1\tR1,R2\t2\t\n"
+                          "\t2\tSMD\tR10\tR3\t5\t\n"
+                          "\t3\tSMD\tL1\tL1\t1\t\n"
+                          "\t4\tSMD\tR100\tR9\t1,000\t\n";
+    const QStringList expected = {"L1|||1|1|추가",
+                                  "R100|||1,000|1,000|추가",
+                                  "C1|칩콘덴서|1||-1|삭제",
+                                  "R10|칩저항|3|5|2|수량 변경",
+                                  "R1|칩저항|2|2|0|같음",
+                                  "추가 2  /  삭제 1  /  수량 변경 1  /  같음 1  (표시 5건)"};
+
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    Ui::TfPBA* u = w->ui();
+    u->mmoCopyPaste->setPlainText(block);
+
+    // The import's question: "변경 내용 보기" shows the comparison and asks again; "아니오" then writes nothing.
+    QStringList seen;
+    WhenReady closer(
+        [] {
+            QWidget* m = QApplication::activeModalWidget();
+            return m && m->objectName() == "dlgBomCompare";
+        },
+        [&] {
+            auto* d = qobject_cast<BomCompareDialog*>(QApplication::activeModalWidget());
+            seen = compareLines(d);
+            seen << d->windowTitle();
+            d->close();
+        });
+    f.env.dialogs.answerChoice(2);
+    f.env.dialogs.answerChoice(1);
+    QTest::mouseClick(u->btnEachBOMInput, Qt::LeftButton);
+    QVERIFY(closer.fired());
+    QCOMPARE(seen, expected + QStringList{"BOM 비교 - A: [QA1001] 메인보드 / B: 붙여넣은 BOM [QA1001]메인보드"});
+    const QString ask = "[QA1001]메인보드이 이미 있으면 BOM을 삭제 후 삽입합니다.\r\n";
+    QCOMPARE(f.env.dialogs.texts(), QStringList({ask, ask}));
+    QCOMPARE(f.env.dialogs.shown().first().caption, QString("예|아니오|변경 내용 보기"));
+    QCOMPARE(f.env.dialogs.unexpected(), 0);
+    QCOMPARE(f.env.rows(storedSql), stored);
+    QCOMPARE(f.logCount(), logsBefore);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAProducts").toInt(), 1);
+
+    // The same block compared with the board chosen in the list, without importing.
+    f.env.dialogs.clear();
+    clickEntry(u->lsbProductBOM, entryRow(u->lsbProductBOM, "[QA1001] 메인보드"));
+    f.env.dialogs.answerChoice(0);
+    click(w, "btnBOMCompare");
+    auto* d = w->findChild<BomCompareDialog*>("dlgBomCompare");
+    QVERIFY(d);
+    QCOMPARE(compareLines(d), expected);
+    d->close();
+    QCOMPARE(f.logCount(), logsBefore);
+
+    // Answered "예" after looking, the import writes what was shown.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WhenReady again([] { return QApplication::activeModalWidget() != nullptr; },
+                    [] { QApplication::activeModalWidget()->close(); });
+    f.env.dialogs.answerChoice(2);
+    f.env.dialogs.answerChoice(0);
+    QTest::mouseClick(u->btnEachBOMInput, Qt::LeftButton);
+    QVERIFY(again.fired());
+    QCOMPARE(f.env.rows(storedSql), (QList<QVariantList>{{"L1", 1.0}, {"R1", 2.0}, {"R10", 5.0}, {"R100", 1000.0}}));
 }
 
 QTEST_MAIN(TestRecordHistory)

@@ -4,8 +4,11 @@
 #include "LibreOffice.h"
 #include "RequestFixture.h"
 
+#include "data/ChangeLog.h"
 #include "data/DataModule.h"
+#include "data/HistoryIndex.h"
 #include "data/Query.h"
+#include "tools/HistoryDialog.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -78,6 +81,7 @@ private slots:
     void storedTimeOfDayIsKept();
     void columnsNeverSavedAreReadOnly();
     void handlersByTheirDesignNames();
+    void historyOfARequestRow();
 };
 
 void TestIssueRequests::search_data()
@@ -771,6 +775,96 @@ void TestIssueRequests::handlersByTheirDesignNames()
     QCOMPARE(p.g->rowCount(), 4);
     QCOMPARE(p.g->cells(5, 0), QString("Part Number"));
     QVERIFY(p.g->hasCheckBox(0, 3) && p.g->hasCheckBox(14, 3));
+}
+
+void TestIssueRequests::historyOfARequestRow()
+{
+    BoardFixture f;
+    seedChips(f);
+    f.addChip({.code = "RES-00010", .name = "칩저항", .spec = "100K"}); // "RES-0001" is a prefix of its code
+    Page p = openIssuePage(f);
+    QVERIFY(p.g);
+    // Two requests made through the page: the search panel's rows are stored at once.
+    QTest::mouseClick(named<QAbstractButton>(p.w, "btnBulChulInput"), Qt::LeftButton);
+    QTest::mouseClick(p.u->btnSearch, Qt::LeftButton);
+    p.u->edtSearchSetQtn->setText("4");
+    p.u->astgSearch->setCheckBoxState(0, findRow(p.u->astgSearch, 5, "RES-0001"), true);
+    p.u->astgSearch->setCheckBoxState(0, findRow(p.u->astgSearch, 5, "RES-00010"), true);
+    QTest::mouseClick(p.u->btnSearchApply, Qt::LeftButton);
+    QCOMPARE(issueCount(f), 2);
+    const qint64 a = f.env.scalar("SELECT bulNo FROM ChipBulChul WHERE bulCode = 'RES-0001'").toLongLong();
+    const qint64 b = f.env.scalar("SELECT bulNo FROM ChipBulChul WHERE bulCode = 'RES-00010'").toLongLong();
+    // A third request for the same part, made later: its insert names the same part but another record.
+    QTest::mouseClick(named<QAbstractButton>(p.w, "btnBulChulInput"), Qt::LeftButton);
+    QTest::mouseClick(p.u->btnSearch, Qt::LeftButton);
+    p.u->astgSearch->setCheckBoxState(0, findRow(p.u->astgSearch, 5, "RES-00010"), false);
+    p.u->astgSearch->setCheckBoxState(0, findRow(p.u->astgSearch, 5, "RES-0001"), true);
+    QTest::mouseClick(p.u->btnSearchApply, Qt::LeftButton);
+    QCOMPARE(issueCount(f), 3);
+
+    // An edit of request a through the page, then a's part changed by its own update.
+    click(p.w, "btnBulChulSearch");
+    typeIntoCell(p.g, 7, findRow(p.g, 0, QString::number(a)), "0.0625");
+    f.env.dialogs.answerQuestion(true);
+    click(p.w, "btnBulChulApply");
+    QCOMPARE(issueRow(f, a)[1].toDouble(), 0.0625);
+    {
+        Query q(nullptr, DataModule::instance());
+        q.add("Update ChipBulChul Set bulCode =:P1 Where bulNo = :N1 ");
+        q.paramByName("P1").setText("RES-00010");
+        q.paramByName("N1").setValue(a);
+        q.execSql();
+        Logging(q, QString());
+    }
+    click(p.w, "btnBulChulSearch");
+
+    const auto historyOf = [&](qint64 no) {
+        QStringList out;
+        const int row = findRow(p.g, 0, QString::number(no));
+        if (row < 0)
+            return QStringList{"no row"};
+        p.g->setCurrentCell(5, row);
+        click(p.w, "btnBulChulHistory");
+        const QList<HistoryDialog*> all = p.w->findChildren<HistoryDialog*>("dlgHistory");
+        if (all.isEmpty())
+            return QStringList{"no dialog"};
+        HistoryDialog* d = all.last();
+        for (int r = 1; r < d->grid()->rowCount(); ++r)
+            out << d->grid()->cells(3, r) + "|" + d->grid()->cells(4, r).section(", ", 0, 0);
+        out << d->windowTitle();
+        for (HistoryDialog* open : all)
+            open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return out;
+    };
+    const QString n = QString::number(a);
+    QCOMPARE(historyOf(a), QStringList({"수정 ChipBulChul|bulCode=RES-00010 / 조건: bulNo=" + n,
+                                        "수정 ChipBulChul|bulCode=RES-0001",
+                                        "추가 ChipBulChul|bulCode=RES-0001",
+                                        "이력 - 불출요청 NO " + n + " (RES-00010)"}));
+    QCOMPARE(historyOf(b), QStringList({"추가 ChipBulChul|bulCode=RES-00010",
+                                        "이력 - 불출요청 NO " + QString::number(b) + " (RES-00010)"}));
+
+    // Deleted, the record keeps its history, ending with the delete.
+    p.g->setCheckBoxState(0, findRow(p.g, 0, n), true);
+    f.env.dialogs.answerQuestion(true);
+    f.env.dialogs.answerInput(kPassword);
+    click(p.w, "btnBulChulDel");
+    QCOMPARE(issueCount(f), 2);
+    QStringList deleted;
+    for (const history::Entry& e :
+         history::recordHistory(DataModule::instance(), {"", {{"ChipBulChul", {{"bulNo", n}}}}}))
+        deleted << e.action;
+    QCOMPARE(deleted, QStringList({"삭제 ChipBulChul", "수정 ChipBulChul", "수정 ChipBulChul", "추가 ChipBulChul"}));
+
+    // A row never saved has no history to show, and says so.
+    QTest::mouseClick(p.u->Button1, Qt::LeftButton);
+    named<QPlainTextEdit>(p.w, "mmoExcelBulChul")->setPlainText("Part Number\tQTY\nIC-7805\t1\n\n");
+    click(p.w, "Button3");
+    p.g->setCurrentCell(5, findRow(p.g, 5, "IC-7805"));
+    click(p.w, "btnBulChulHistory");
+    QCOMPARE(f.env.dialogs.lastText(), QString("저장하지 않은 새 행이라 변경 이력이 없습니다."));
+    QVERIFY(p.w->findChildren<HistoryDialog*>("dlgHistory").isEmpty());
 }
 
 QTEST_MAIN(TestIssueRequests)

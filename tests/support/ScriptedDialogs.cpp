@@ -31,13 +31,14 @@ QStringList ScriptedDialogs::errors() const
 
 bool ScriptedDialogs::pendingAnswers() const
 {
-    return !m_questions.empty() || !m_inputs.empty() || !m_saveFiles.empty() || !m_openFiles.empty();
+    return !m_questions.empty() || !m_choices.empty() || !m_inputs.empty() || !m_saveFiles.empty() || !m_openFiles.empty();
 }
 
 void ScriptedDialogs::clear()
 {
     m_shown.clear();
     m_questions.clear();
+    m_choices.clear();
     m_inputs.clear();
     m_saveFiles.clear();
     m_openFiles.clear();
@@ -59,6 +60,23 @@ bool ScriptedDialogs::question(QWidget*, const QString& text, DialogIcon icon)
     const bool yes = m_questions.front();
     m_questions.pop_front();
     return yes;
+}
+
+int ScriptedDialogs::choice(QWidget*, const QString& text, const QStringList& answers, DialogIcon icon)
+{
+    m_shown.append({ShownDialog::Question, text, answers.join(u'|'), icon, false, {}, {}});
+    if (!m_choices.empty()) {
+        const int index = m_choices.front();
+        m_choices.pop_front();
+        return index;
+    }
+    if (!m_questions.empty()) {
+        const bool yes = m_questions.front();
+        m_questions.pop_front();
+        return yes ? 0 : 1;
+    }
+    ++m_unexpected;
+    return 1;
 }
 
 std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& caption, const QString& prompt,

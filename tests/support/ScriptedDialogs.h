@@ -16,7 +16,7 @@ struct ShownDialog
 {
     enum Kind { Message, Question, Input, SaveFile, OpenFile, Error } kind;
     QString text;    // message / question / prompt, or the dialog title for file dialogs
-    QString caption; // input caption; save dialog: the proposed file name
+    QString caption; // input caption; save dialog: the proposed file name; a choice: its answers joined by "|"
     DialogIcon icon = DialogIcon::Information;
     bool masked = false;
     QString initialDir;
@@ -32,6 +32,9 @@ public:
     ~ScriptedDialogs() override { Dialogs::setHandler(nullptr); }
 
     void answerQuestion(bool yes) { m_questions.push_back(yes); }
+    // The answer (its index) to the next question with answers of its own; with none scripted such a question
+    // takes the next Yes/No answer (Yes the first answer, No the second).
+    void answerChoice(int index) { m_choices.push_back(index); }
     void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
     void answerSaveFile(const QString& path) { m_saveFiles.push_back(path); }
     void answerOpenFile(const QString& path) { m_openFiles.push_back(path); }
@@ -48,6 +51,7 @@ public:
 
     void message(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& text, DialogIcon icon) override;
+    int choice(QWidget* parent, const QString& text, const QStringList& answers, DialogIcon icon) override;
     std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
                                  const QString& defaultText, bool masked) override;
     QString saveFileName(QWidget* parent, const SaveFileRequest& request) override;
@@ -57,6 +61,7 @@ public:
 private:
     QList<ShownDialog> m_shown;
     std::deque<bool> m_questions;
+    std::deque<int> m_choices;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_saveFiles;
     std::deque<QString> m_openFiles;

@@ -1,0 +1,80 @@
+// Takes the screenshots of the 이력 and BOM 비교 dialogs for the documentation, run by hand under a virtual display:
+//   scripts/local-db start /tmp/shot-db                               (prints the socket)
+//   mariadb --no-defaults -S SOCKET -uroot -e "CREATE DATABASE board_demo CHARACTER SET utf8mb4"
+//   mariadb --no-defaults -S SOCKET -uroot board_demo < src/data/schema.sql
+//   mariadb --no-defaults -S SOCKET -uroot board_demo < scripts/demo-data.sql
+//   xvfb-run -a -s "-screen 0 1600x900x24" history_screenshot SOCKET board_demo docs/screenshots/history.png \
+//       docs/screenshots/bom-compare.png
+// Indexes the demo change log as the first login does, opens the history of the part RES-0001 (its stock edited on
+// several days) with the newest row selected, and the comparison of the first two demo boards.
+#include "app/Application.h"
+#include "data/DataModule.h"
+#include "data/HistoryIndex.h"
+#include "data/Query.h"
+#include "data/Session.h"
+#include "grid/StringGrid.h"
+#include "platform/Paths.h"
+#include "requests/BomCompare.h"
+#include "tools/HistoryDialog.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+using namespace tarn;
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: history_screenshot SOCKET SCHEMA HISTORY.png COMPARE.png\n");
+        return 2;
+    }
+    applyStyle(app);
+
+    QTemporaryDir home;
+    paths::setProgramDir(home.path());
+    DatabaseSettings settings;
+    settings.socket = QString::fromLocal8Bit(argv[1]);
+    settings.schema = QString::fromLocal8Bit(argv[2]);
+    settings.user = u"root"_s;
+    DataModule dm(settings);
+    session::DBLOGIN_OK = true;
+    session::DBID = u"demo"_s;
+    history::ensureTables(&dm);
+    history::fill(&dm);
+
+    auto* history = new HistoryDialog(chipRecord(u"RES-0001"_s), nullptr);
+    history->resize(1100, 520);
+    history->show();
+    history->grid()->setCurrentCell(3, 1);
+
+    Query boards(nullptr, &dm);
+    boards.add(u"Select pbaCode, pbaName From PBAProducts Order By pbaCode"_s);
+    boards.open();
+    if (boards.recordCount() < 2) {
+        std::fprintf(stderr, "the demo data has fewer than two boards\n");
+        return 1;
+    }
+    auto* compare = new BomCompareDialog(storedBoardBom(boards.value(0, 0).toString(), boards.value(0, 1).toString()),
+                                         storedBoardBom(boards.value(1, 0).toString(), boards.value(1, 1).toString()),
+                                         nullptr);
+    compare->resize(1000, 560);
+    compare->show();
+
+    int rc = 1;
+    QTimer::singleShot(800, &app, [&] {
+        const bool ok = history->grab().save(QString::fromLocal8Bit(argv[3]))
+                        && compare->grab().save(QString::fromLocal8Bit(argv[4]));
+        std::printf("%s, %s: %s (%d history rows, %d compared parts)\n", argv[3], argv[4], ok ? "saved" : "failed",
+                    int(history->entries().size()), int(compare->rows().size()));
+        rc = ok ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    delete history;
+    delete compare;
+    return rc;
+}
