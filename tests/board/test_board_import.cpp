@@ -5,6 +5,7 @@
 #include "BoardFixture.h"
 
 #include "data/DataModule.h"
+#include "requests/BomCompare.h"
 #include "platform/SheetReader.h"
 
 #include <QApplication>
@@ -150,6 +151,7 @@ private slots:
     void bomSheet_data();
     void bomSheet();
     void bomSheetStopsAtABadBoardCode();
+    void bomSheetChangesShownBeforeTheImport();
     void bomSheetFailureLeavesTheOldBom();
     void stopRollsBackTheBoardBeingReplaced();
     void sheetOfTwentyThousandRows();
@@ -274,6 +276,72 @@ void TestBoardImport::bomSheet()
                                    "ORDER BY pbaCode")),
              normalised({{"QA1001", "메인보드", "old spec", 0, 9, 1000}, {"QA1002", "전원보드", "", 1, 0, 0}}));
     QVERIFY(entryRow(win.u->lsbProductBOM, "[QA1002] 전원보드") >= 0);
+}
+
+void TestBoardImport::bomSheetChangesShownBeforeTheImport()
+{
+    BoardFixture f;
+    seedBoard(f, "QA1001", "메인보드");
+    f.addLine("QA1001", "메인보드", "RC0603-10K", 1200);
+    f.addLine("QA1001", "메인보드", "CL10-100N", 100);
+    const QString storedSql = "SELECT bomName, bomItemCode, bomQtn FROM PBABOM ORDER BY bomName, bomItemCode";
+    const QList<QVariantList> stored = f.env.rows(storedSql);
+    const int logs = f.logCount();
+    Window win(f);
+    QVERIFY(win.w);
+    win.openWorkbook(dataFile("import-boms.xlsx"));
+    win.showSheet("통합BOM$");
+
+    // Each board of the sheet against what it has; "미정" is stored as 0, as the import stores it.
+    const QList<QStringList> expected = {
+        {"LED-RED||0|0|추가", "OLD-PART|7||-7|삭제", "CL10-100N|100|1,200|1,100|수량 변경", "RC0603-10K|1,200|1,200|0|같음"},
+        {"RC0603-10K||2|2|추가"}};
+    const auto lines = [](const BomCompareDialog* d) {
+        QStringList out;
+        for (int r = 1; r < d->grid()->rowCount(); ++r)
+            out << QStringList{d->grid()->cells(1, r), d->grid()->cells(3, r), d->grid()->cells(4, r),
+                               d->grid()->cells(5, r), d->grid()->cells(6, r)}
+                       .join('|');
+        return out;
+    };
+    QStringList choices;
+    QList<QStringList> seen;
+    WhenReady closer(
+        [] {
+            QWidget* m = QApplication::activeModalWidget();
+            return m && m->objectName() == "dlgBomCompare";
+        },
+        [&] {
+            auto* d = qobject_cast<BomCompareDialog*>(QApplication::activeModalWidget());
+            for (int i = 0; d->chooser() && i < d->chooser()->count(); ++i) {
+                choices << d->chooser()->itemText(i);
+                d->chooser()->setCurrentIndex(i);
+                seen << lines(d);
+            }
+            d->close();
+        });
+    win.u->cbbDBTable->setCurrentText("PBABOM");
+    f.env.dialogs.clear();
+    f.env.dialogs.answerChoice(2);
+    f.env.dialogs.answerChoice(1);
+    QTest::mouseClick(win.u->btnExcelToDB, Qt::LeftButton);
+    QVERIFY(closer.fired());
+    QCOMPARE(choices, QStringList({"[통합BOM$] [QA1001] 메인보드  (추가 1, 삭제 1, 수량 변경 1)",
+                                   "[통합BOM$] [QA1002] 전원보드  (추가 1, 삭제 0, 수량 변경 0)"}));
+    QCOMPARE(seen, expected);
+    QCOMPARE(f.env.dialogs.texts().size(), 2); // asked again after the comparison, then "아니오"
+    QCOMPARE(f.env.rows(storedSql), stored);
+    QCOMPARE(f.logCount(), logs);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAProducts").toInt(), 1);
+
+    // The board chosen in the list against the same sheet: its block, found by the board's name.
+    clickEntry(win.u->lsbProductBOM, entryRow(win.u->lsbProductBOM, "[QA1001] 메인보드"));
+    f.env.dialogs.answerChoice(2);
+    QTest::mouseClick(win.w->findChild<QPushButton*>("btnBOMCompare"), Qt::LeftButton);
+    auto* d = win.w->findChild<BomCompareDialog*>("dlgBomCompare");
+    QVERIFY(d);
+    QCOMPARE(lines(d), expected.first());
+    QCOMPARE(f.logCount(), logs);
 }
 
 void TestBoardImport::bomSheetStopsAtABadBoardCode()
