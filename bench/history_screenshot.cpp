@@ -58,16 +58,16 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the demo data has fewer than two boards\n");
         return 1;
     }
-    auto* compare = new BomCompareDialog(storedBoardBom(boards.value(0, 0).toString(), boards.value(0, 1).toString()),
-                                         storedBoardBom(boards.value(1, 0).toString(), boards.value(1, 1).toString()),
-                                         nullptr);
+    auto* compare =
+        new BomCompareDialog(storedBoardBom(boards.value(0, 0).toString(), boards.value(0, 1).toString()),
+                             storedBoardBom(boards.value(1, 0).toString(), boards.value(1, 1).toString()), nullptr);
     compare->resize(1000, 560);
     compare->show();
 
     int rc = 1;
     QTimer::singleShot(800, &app, [&] {
-        const bool ok = history->grab().save(QString::fromLocal8Bit(argv[3]))
-                        && compare->grab().save(QString::fromLocal8Bit(argv[4]));
+        const bool ok = history->grab().save(QString::fromLocal8Bit(argv[3])) &&
+                        compare->grab().save(QString::fromLocal8Bit(argv[4]));
         std::printf("%s, %s: %s (%d history rows, %d compared parts)\n", argv[3], argv[4], ok ? "saved" : "failed",
                     int(history->entries().size()), int(compare->rows().size()));
         rc = ok ? 0 : 1;

@@ -1,23 +1,23 @@
 #include "board/BoardImportPage.h"
 
-#include "platform/BusyScope.h"
-#include "platform/Delay.h"
 #include "board/BoardStatements.h"
 #include "board/BomSources.h"
 #include "board/ImportNumbers.h"
 #include "board/ImportStatements.h"
-#include "grid/ListEntry.h"
 #include "board/TfPBA.h"
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "grid/ListEntry.h"
+#include "platform/BusyScope.h"
+#include "platform/Delay.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"
 #include "platform/PasteBlock.h"
 #include "platform/Paths.h"
-#include "platform/SheetReader.h"
 #include "platform/SheetPreviewModel.h"
+#include "platform/SheetReader.h"
 #include "requests/BomCompare.h"
 
 #include "ui_TfPBA.h"
@@ -271,9 +271,12 @@ void BoardImportPage::btnExcelToDBClick()
     }
     const QString table = u->cbbDBTable->currentText();
     // The question names the sheet that is shown and will be read, even when the chooser moved on since.
-    const QString ask = u"선택된 ["_s + m_openSheet + u"] 시트를 DB테이블 ["_s + table + u"]에삽입하겠습니까?"_s u"\r\n"_s;
+    const QString ask = u"선택된 ["_s + m_openSheet + u"] 시트를 DB테이블 ["_s + table +
+                        u"]에삽입하겠습니까?"_s
+                        u"\r\n"_s;
     // Board BOMs are replaced whole: the question offers the comparison of what each board has and will have.
-    if (table == kTablePBABOM ? !confirmBomReplace(m_window, ask, [this] { return sheetChanges(); }, DialogIcon::Question)
+    if (table == kTablePBABOM ? !confirmBomReplace(
+                                    m_window, ask, [this] { return sheetChanges(); }, DialogIcon::Question)
                               : !Dialogs::question(m_window, ask, DialogIcon::Question))
         return;
     if (table == kTablePBABOM)
@@ -805,7 +808,9 @@ void BoardImportPage::EachBOMInput()
         return {{storedBoardBomByName(code, name),
                  board::pastedBoardSide(paste, u"붙여넣은 BOM "_s + boardLabel(code, name))}};
     };
-    if (!confirmBomReplace(m_window, boardLabel(code, name) + u"이 이미 있으면 BOM을 삭제 후 삽입합니다."_s u"\r\n"_s,
+    if (!confirmBomReplace(m_window,
+                           boardLabel(code, name) + u"이 이미 있으면 BOM을 삭제 후 삽입합니다."_s
+                                                    u"\r\n"_s,
                            changes, DialogIcon::Warning))
         return;
 

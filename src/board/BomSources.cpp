@@ -74,8 +74,7 @@ SheetRowKind sheetRowKind(const QString& f2, const QString& f7)
     if (f2.contains(u"QA"_s) && f7.isEmpty())
         return SheetRowKind::Board;
     qint64 number = -1;
-    if (!f2.isEmpty() && !f7.isEmpty() && f7 != u"Part Number"_s && ImportNumbers::readWhole(f2, number)
-        && number >= 0)
+    if (!f2.isEmpty() && !f7.isEmpty() && f7 != u"Part Number"_s && ImportNumbers::readWhole(f2, number) && number >= 0)
         return SheetRowKind::Line;
     return SheetRowKind::Other;
 }

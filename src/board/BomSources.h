@@ -30,9 +30,9 @@ struct PastedBoard
 {
     QString code;
     QString name;
-    QStringList missingTitles;           // titles not found in line 1, in the order the import names them
-    std::vector<PastedBoardLine> lines;  // read only when every title was found
-    int noPartNumber = 0;                // lines left out for an empty part number
+    QStringList missingTitles;          // titles not found in line 1, in the order the import names them
+    std::vector<PastedBoardLine> lines; // read only when every title was found
+    int noPartNumber = 0;               // lines left out for an empty part number
 };
 
 PastedBoard readPastedBoard(const std::vector<QStringList>& block);

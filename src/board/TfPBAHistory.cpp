@@ -13,9 +13,9 @@
 #include "platform/Guard.h"
 #include "platform/PasteBlock.h"
 #include "platform/SheetReader.h"
+#include "requests/BomCompare.h"
 #include "requests/IssueRequestPage.h"
 #include "requests/PurchaseRequestPage.h"
-#include "requests/BomCompare.h"
 #include "tools/HistoryDialog.h"
 
 #include "ui_TfPBA.h"
@@ -76,8 +76,8 @@ void TfPBA::setupHistory()
     addMenu(u->lsbProductBOM, u->lsbProductBOM->viewport(), &TfPBA::btnBoardHistoryClick);
 
     // The request pages know their rows; the dialog belongs to the window.
-    for (requests::RequestPage* page : {static_cast<requests::RequestPage*>(m_issuePage),
-                                        static_cast<requests::RequestPage*>(m_purchasePage)})
+    for (requests::RequestPage* page :
+         {static_cast<requests::RequestPage*>(m_issuePage), static_cast<requests::RequestPage*>(m_purchasePage)})
         connect(page, &requests::RequestPage::historyRequested, this,
                 [this](const history::Record& record) { guard(this, [&] { showHistory(this, record); }); });
 }
@@ -135,7 +135,9 @@ void TfPBA::btnBOMCompareClick()
         return;
     }
     if (codes.size() != 2) {
-        Dialogs::message(this, u"비교할 PBA 두 개(또는 붙여넣은 BOM이나 엑셀 시트와 비교할 PBA 한 개)를 왼쪽 목록에서 선택하세요."_s);
+        Dialogs::message(
+            this,
+            u"비교할 PBA 두 개(또는 붙여넣은 BOM이나 엑셀 시트와 비교할 PBA 한 개)를 왼쪽 목록에서 선택하세요."_s);
         return;
     }
     const BomSide a = storedBoardBom(codes[0], names[0]);
@@ -179,13 +181,13 @@ void TfPBA::compareWithImport(const QString& code, const QString& name)
         if (!match && boards.size() == 1)
             match = &boards.front();
         if (!match) {
-            Dialogs::message(this, u"["_s + import->openSheet() + u"] 시트에서 "_s + label
-                                       + u"의 BOM을 찾지 못했습니다. (시트의 보드 "_s
-                                       + QString::number(boards.size()) + u"개)"_s);
+            Dialogs::message(this, u"["_s + import->openSheet() + u"] 시트에서 "_s + label +
+                                       u"의 BOM을 찾지 못했습니다. (시트의 보드 "_s + QString::number(boards.size()) +
+                                       u"개)"_s);
             return;
         }
-        incoming = board::sheetBoardSide(*match, u"["_s + import->openSheet() + u"] ["_s + match->code + u"] "_s
-                                                     + match->name);
+        incoming = board::sheetBoardSide(*match,
+                                         u"["_s + import->openSheet() + u"] ["_s + match->code + u"] "_s + match->name);
     } else {
         return;
     }

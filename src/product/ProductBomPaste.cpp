@@ -77,7 +77,8 @@ PastedProductBom readPastedProductBom(const std::vector<QStringList>& lines)
         const QStringList& line = lines[size_t(i)];
         const QString item = DeletFirstEndBlack(pasteField(line, 1));
         if (!item.isEmpty())
-            out.lines.push_back({i, item, DeletFirstEndBlack(pasteField(line, 6)), DeletFirstEndBlack(pasteField(line, 10))});
+            out.lines.push_back(
+                {i, item, DeletFirstEndBlack(pasteField(line, 6)), DeletFirstEndBlack(pasteField(line, 10))});
     }
     return out;
 }
@@ -97,8 +98,8 @@ BomSide PastedProductBom::side(const QString& caption) const
     out.lines.reserve(lines.size());
     ImportNumbers numbers;
     for (const Line& l : lines)
-        out.lines.push_back({l.item, QString(),
-                             QString::number(numbers.decimal(l.quantity, u",", QString()), 'g', 17)});
+        out.lines.push_back(
+            {l.item, QString(), QString::number(numbers.decimal(l.quantity, u",", QString()), 'g', 17)});
     return out;
 }
 
@@ -222,8 +223,12 @@ void ProductBomPaste::EachBOM_Delete_Input()
                 if (codes[k].isEmpty() || names[k].isEmpty())
                     continue;
                 run(kProductBomInsert,
-                    {{u"P1"_s, codes[k]}, {u"P2"_s, names[k]}, {u"P3"_s, QString()}, {u"P4"_s, line.item},
-                     {u"P5"_s, qty}, {u"P7"_s, line.remark}},
+                    {{u"P1"_s, codes[k]},
+                     {u"P2"_s, names[k]},
+                     {u"P3"_s, QString()},
+                     {u"P4"_s, line.item},
+                     {u"P5"_s, qty},
+                     {u"P7"_s, line.remark}},
                     true);
             }
             progress->setValue(line.index);

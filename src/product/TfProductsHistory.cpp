@@ -8,12 +8,12 @@
 #include "platform/PasteBlock.h"
 #include "platform/Paths.h"
 #include "platform/SheetReader.h"
-#include "requests/IssueRequestPage.h"
-#include "requests/PurchaseRequestPage.h"
 #include "product/ProductBomPage.h"
 #include "product/ProductBomPaste.h"
 #include "product/ProductGridFill.h"
 #include "requests/BomCompare.h"
+#include "requests/IssueRequestPage.h"
+#include "requests/PurchaseRequestPage.h"
 #include "tools/HistoryDialog.h"
 
 #include "ui_TfProducts.h"
@@ -64,8 +64,8 @@ void TfProducts::setupHistory()
     });
 
     // The request pages know their rows; the dialog belongs to the window.
-    for (requests::RequestPage* page : {static_cast<requests::RequestPage*>(m_issuePage),
-                                        static_cast<requests::RequestPage*>(m_purchasePage)})
+    for (requests::RequestPage* page :
+         {static_cast<requests::RequestPage*>(m_issuePage), static_cast<requests::RequestPage*>(m_purchasePage)})
         connect(page, &requests::RequestPage::historyRequested, this,
                 [this](const history::Record& record) { guard(this, [&] { showHistory(this, record); }); });
 }
@@ -115,7 +115,9 @@ void TfProducts::btnBOMCompareClick()
         return;
     }
     if (codes.size() != 2) {
-        Dialogs::message(this, u"비교할 제품 두 개(또는 붙여넣은 BOM이나 엑셀 시트와 비교할 제품 한 개)를 왼쪽 목록에서 선택하세요."_s);
+        Dialogs::message(
+            this,
+            u"비교할 제품 두 개(또는 붙여넣은 BOM이나 엑셀 시트와 비교할 제품 한 개)를 왼쪽 목록에서 선택하세요."_s);
         return;
     }
     auto* dialog = new BomCompareDialog(storedProductBom(codes[0], names[0]), storedProductBom(codes[1], names[1]), this);
@@ -187,8 +189,8 @@ void TfProducts::compareWithImport(const QString& code, const QString& name)
             }
         }
         if (!found) {
-            Dialogs::message(this, QFileInfo(file).fileName()
-                                       + u"에서 품목코드와 모 델 명이 있는 제품 BOM 시트를 찾지 못했습니다."_s);
+            Dialogs::message(this, QFileInfo(file).fileName() +
+                                       u"에서 품목코드와 모 델 명이 있는 제품 BOM 시트를 찾지 못했습니다."_s);
             return;
         }
     } else {

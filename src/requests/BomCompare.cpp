@@ -3,8 +3,8 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "grid/StringGrid.h"
-#include "platform/Formats.h"
 #include "platform/Dialogs.h"
+#include "platform/Formats.h"
 #include "platform/Guard.h"
 #include "requests/GridExport.h"
 
@@ -127,8 +127,7 @@ BomSide storedProductBom(const QString& code, const QString& name)
 
 BomCompareDialog::BomCompareDialog(BomSide a, BomSide b, QWidget* parent)
     : BomCompareDialog(std::vector<BomPair>{{std::move(a), std::move(b)}}, parent)
-{
-}
+{}
 
 BomCompareDialog::BomCompareDialog(std::vector<BomPair> pairs, QWidget* parent)
     : QDialog(parent), m_pairs(std::move(pairs))
@@ -146,8 +145,8 @@ BomCompareDialog::BomCompareDialog(std::vector<BomPair> pairs, QWidget* parent)
             int counts[4] = {0, 0, 0, 0};
             for (const BomDiffRow& r : compareBoms(p.first, p.second))
                 ++counts[int(r.state)];
-            m_chooser->addItem(p.second.caption + u"  (추가 "_s + QString::number(counts[0]) + u", 삭제 "_s
-                               + QString::number(counts[1]) + u", 수량 변경 "_s + QString::number(counts[2]) + u")"_s);
+            m_chooser->addItem(p.second.caption + u"  (추가 "_s + QString::number(counts[0]) + u", 삭제 "_s +
+                               QString::number(counts[1]) + u", 수량 변경 "_s + QString::number(counts[2]) + u")"_s);
         }
         column->addWidget(m_chooser);
         connect(m_chooser, &QComboBox::currentIndexChanged, this, [this](int index) { showPair(index); });

@@ -92,7 +92,7 @@ QPushButton* RequestPage::addButton(const QString& objectName, const QString& te
 }
 
 QPushButton* RequestPage::addHistoryButton(const QString& objectName, const QString& table, const QString& keyColumn,
-                                          const QString& what, int codeCol)
+                                           const QString& what, int codeCol)
 {
     m_historyTable = table;
     m_historyKey = keyColumn;
@@ -120,7 +120,8 @@ history::Record RequestPage::rowRecord(int row) const
     if (key == 0 || m_historyTable.isEmpty())
         return record;
     const QString code = m_grid->cells(m_historyCodeCol, row).trimmed();
-    record.caption = m_historyWhat + u" NO "_s + QString::number(key) + (code.isEmpty() ? QString() : u" ("_s + code + u")"_s);
+    record.caption =
+        m_historyWhat + u" NO "_s + QString::number(key) + (code.isEmpty() ? QString() : u" ("_s + code + u")"_s);
     // The record number alone: every statement of these pages names it (the inserts through the index, see
     // indexInsertedRecord), while the part code is shared by every request for that part.
     record.targets.push_back({m_historyTable, {{m_historyKey, QString::number(key)}}});

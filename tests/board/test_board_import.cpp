@@ -5,8 +5,8 @@
 #include "BoardFixture.h"
 
 #include "data/DataModule.h"
-#include "requests/BomCompare.h"
 #include "platform/SheetReader.h"
+#include "requests/BomCompare.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -293,9 +293,9 @@ void TestBoardImport::bomSheetChangesShownBeforeTheImport()
     win.showSheet("통합BOM$");
 
     // Each board of the sheet against what it has; "미정" is stored as 0, as the import stores it.
-    const QList<QStringList> expected = {
-        {"LED-RED||0|0|추가", "OLD-PART|7||-7|삭제", "CL10-100N|100|1,200|1,100|수량 변경", "RC0603-10K|1,200|1,200|0|같음"},
-        {"RC0603-10K||2|2|추가"}};
+    const QList<QStringList> expected = {{"LED-RED||0|0|추가", "OLD-PART|7||-7|삭제",
+                                          "CL10-100N|100|1,200|1,100|수량 변경", "RC0603-10K|1,200|1,200|0|같음"},
+                                         {"RC0603-10K||2|2|추가"}};
     const auto lines = [](const BomCompareDialog* d) {
         QStringList out;
         for (int r = 1; r < d->grid()->rowCount(); ++r)

@@ -378,12 +378,9 @@ void TestRecordHistory::pastedBomComparedBeforeTheImport()
                           "\t2\tSMD\tR10\tR3\t5\t\n"
                           "\t3\tSMD\tL1\tL1\t1\t\n"
                           "\t4\tSMD\tR100\tR9\t1,000\t\n";
-    const QStringList expected = {"L1|||1|1|추가",
-                                  "R100|||1,000|1,000|추가",
-                                  "C1|칩콘덴서|1||-1|삭제",
-                                  "R10|칩저항|3|5|2|수량 변경",
-                                  "R1|칩저항|2|2|0|같음",
-                                  "추가 2  /  삭제 1  /  수량 변경 1  /  같음 1  (표시 5건)"};
+    const QStringList expected = {"L1|||1|1|추가",          "R100|||1,000|1,000|추가",
+                                  "C1|칩콘덴서|1||-1|삭제", "R10|칩저항|3|5|2|수량 변경",
+                                  "R1|칩저항|2|2|0|같음",   "추가 2  /  삭제 1  /  수량 변경 1  /  같음 1  (표시 5건)"};
 
     TfPBA* w = f.open();
     QVERIFY(w);

@@ -149,7 +149,8 @@ void TestProductHistory::pastedBomComparedBeforeTheImport()
                                    "붙여넣은 BOM [TP-200] 온도조절기 B  (추가 3, 삭제 0, 수량 변경 0)"}));
     QCOMPARE(seen.value(0), QStringList({"ERP-001|||1,200|1,200|추가", "ERP-003|||0|0|추가", "OLD-ITEM||9||-9|삭제",
                                          "ERP-002|캡|0.25|0.5|0.25|수량 변경"}));
-    QCOMPARE(seen.value(1), QStringList({"ERP-001|||1,200|1,200|추가", "ERP-002|||0.5|0.5|추가", "ERP-003|||0|0|추가"}));
+    QCOMPARE(seen.value(1),
+             QStringList({"ERP-001|||1,200|1,200|추가", "ERP-002|||0.5|0.5|추가", "ERP-003|||0|0|추가"}));
     QCOMPARE(f.env.dialogs.texts(), QStringList({"해당 BOM을 삽입할까요?\r\n", "해당 BOM을 삽입할까요?\r\n"}));
     // Cancelled after looking: nothing written, no product added, no change-log row.
     QCOMPARE(f.env.rows(storedSql), stored);
@@ -196,7 +197,7 @@ void TestProductHistory::purchaseRequestRowHistory()
     QVERIFY(d);
     const QString n = QString::number(a);
     QCOMPARE(gridLines(d->grid(), {3, 4}), QStringList({"수정 ItemRequest|buyRemark=급함 / 조건: buyNo=" + n,
-                                                         "수정 ItemRequest|buyQtn=0.0625 / 조건: buyNo=" + n}));
+                                                        "수정 ItemRequest|buyQtn=0.0625 / 조건: buyNo=" + n}));
     QCOMPARE(d->windowTitle(), "이력 - 구매요청 NO " + n + " (Q1)");
 }
 

@@ -838,10 +838,9 @@ void TestIssueRequests::historyOfARequestRow()
         return out;
     };
     const QString n = QString::number(a);
-    QCOMPARE(historyOf(a), QStringList({"수정 ChipBulChul|bulCode=RES-00010 / 조건: bulNo=" + n,
-                                        "수정 ChipBulChul|bulCode=RES-0001",
-                                        "추가 ChipBulChul|bulCode=RES-0001",
-                                        "이력 - 불출요청 NO " + n + " (RES-00010)"}));
+    QCOMPARE(historyOf(a),
+             QStringList({"수정 ChipBulChul|bulCode=RES-00010 / 조건: bulNo=" + n, "수정 ChipBulChul|bulCode=RES-0001",
+                          "추가 ChipBulChul|bulCode=RES-0001", "이력 - 불출요청 NO " + n + " (RES-00010)"}));
     QCOMPARE(historyOf(b), QStringList({"추가 ChipBulChul|bulCode=RES-00010",
                                         "이력 - 불출요청 NO " + QString::number(b) + " (RES-00010)"}));
 

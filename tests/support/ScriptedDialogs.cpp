@@ -31,7 +31,8 @@ QStringList ScriptedDialogs::errors() const
 
 bool ScriptedDialogs::pendingAnswers() const
 {
-    return !m_questions.empty() || !m_choices.empty() || !m_inputs.empty() || !m_saveFiles.empty() || !m_openFiles.empty();
+    return !m_questions.empty() || !m_choices.empty() || !m_inputs.empty() || !m_saveFiles.empty() ||
+           !m_openFiles.empty();
 }
 
 void ScriptedDialogs::clear()
