@@ -3,8 +3,8 @@
 //   mariadb --no-defaults -S SOCKET -uroot -e "CREATE DATABASE board_demo CHARACTER SET utf8mb4"
 //   mariadb --no-defaults -S SOCKET -uroot board_demo < src/data/schema.sql
 //   mariadb --no-defaults -S SOCKET -uroot board_demo < scripts/demo-data.sql
-//   xvfb-run -a -s "-screen 0 1600x900x24" history_screenshot SOCKET board_demo docs/screenshots/history.png \
-//       docs/screenshots/bom-compare.png
+//   xvfb-run -a -s "-screen 0 1600x900x24" history_screenshot SOCKET board_demo
+//       docs/screenshots/history.png docs/screenshots/bom-compare.png          (one command line)
 // Indexes the demo change log as the first login does, opens the history of the part RES-0001 (its stock edited on
 // several days) with the newest row selected, and the comparison of the first two demo boards.
 #include "app/Application.h"
