@@ -6,7 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1600x900x24" history_screenshot SOCKET board_demo
 //       docs/screenshots/history.png docs/screenshots/bom-compare.png          (one command line)
 // Indexes the demo change log as the first login does, opens the history of the part RES-0001 (its stock edited on
-// several days) with the newest row selected, and the comparison of the first two demo boards.
+// several days) with the newest row selected, and the comparison of the two demo boards sharing the most parts.
 #include "app/Application.h"
 #include "data/DataModule.h"
 #include "data/HistoryIndex.h"
@@ -51,16 +51,19 @@ int main(int argc, char* argv[])
     history->show();
     history->grid()->setCurrentCell(3, 1);
 
+    // The two boards that share the most parts, so the comparison shows more than additions and removals.
     Query boards(nullptr, &dm);
-    boards.add(u"Select pbaCode, pbaName From PBAProducts Order By pbaCode"_s);
+    boards.add(u"Select A.bomCode, A.bomName, B.bomCode, B.bomName, COUNT(*) AS shared From PBABOM A Join PBABOM B "
+               u"On B.bomItemCode = A.bomItemCode AND B.bomCode > A.bomCode "
+               u"Group By A.bomCode, A.bomName, B.bomCode, B.bomName Order By shared DESC, A.bomCode LIMIT 1"_s);
     boards.open();
-    if (boards.recordCount() < 2) {
-        std::fprintf(stderr, "the demo data has fewer than two boards\n");
+    if (boards.recordCount() < 1) {
+        std::fprintf(stderr, "the demo data has no two boards sharing a part\n");
         return 1;
     }
     auto* compare =
         new BomCompareDialog(storedBoardBom(boards.value(0, 0).toString(), boards.value(0, 1).toString()),
-                             storedBoardBom(boards.value(1, 0).toString(), boards.value(1, 1).toString()), nullptr);
+                             storedBoardBom(boards.value(0, 2).toString(), boards.value(0, 3).toString()), nullptr);
     compare->resize(1000, 560);
     compare->show();
 
@@ -74,7 +77,6 @@ int main(int argc, char* argv[])
         app.quit();
     });
     app.exec();
-    delete history;
-    delete compare;
+    // The dialogs go with the process: they hold nothing that needs closing.
     return rc;
 }
