@@ -417,19 +417,23 @@ void RequestPage::indexInsertedRecord(const Query& insert, qint64 id) const
         return;
     const qint64 logNo = log.field(0).asInteger();
     log.close();
-    history::DecodedStatement d = history::decode(insert.sql(), [&insert](const QString& name) {
-        for (const Param& p : insert.params())
-            if (p.name().compare(name, Qt::CaseInsensitive) == 0)
-                return p.logText();
-        return QString();
-    });
-    d.keys.push_back({d.table, m_historyKey, QString::number(id), history::KeyRole::Inserted});
+    // One key row more beside those the change-log writer queues for the row (what the statement bound). It is
+    // written in the caller's transaction, so a rollback takes it back with the record and its log row.
+    Query key(nullptr, dm);
+    key.add(u"Insert into LoggingKey (logNo,keyTable,keyColumn,keyValue,keyRole) values (:L,:T,:C,:V,:R)"_s);
+    key.paramByName(u"L"_s).setValue(logNo);
+    key.paramByName(u"T"_s).setText(m_historyTable);
+    key.paramByName(u"C"_s).setText(m_historyKey);
+    key.paramByName(u"V"_s).setText(QString::number(id));
+    key.paramByName(u"R"_s).setText(QString(QLatin1Char(char(history::KeyRole::Inserted))));
     try {
-        history::writeKeys(dm, logNo, d.keys);
+        key.execSql();
     } catch (const Error& e) {
-        // A database from before the index: its fill indexes the row by what the statement names.
+        // A database from before the index, or an account that may not write it: the record and its log row
+        // stand; the history then finds the record from its first update on.
         constexpr int kNoSuchTable = 1146;
-        if (e.nativeCode() != kNoSuchTable)
+        constexpr int kNoRight = 1142;
+        if (e.nativeCode() != kNoSuchTable && e.nativeCode() != kNoRight)
             throw;
     }
 }
