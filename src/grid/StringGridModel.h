@@ -21,6 +21,10 @@ namespace tarn {
 // assignments. Text changes are announced to the views coalesced: the touched rectangle is collected and one
 // dataChanged is sent when control returns to the event loop (or earlier, before any change of shape).
 //
+// The stores keep rows where they were written; a table of row positions says which stored row each grid row
+// shows, so a sort of 100,000 rows reorders 100,000 numbers instead of moving two million cells. A change of
+// shape that drops rows puts the stored rows back in grid order first.
+//
 // Each data row also carries its own state, which moves with the row whenever rows move (insert, remove, sort):
 // the check boxes and alignment of its cells, a key (the stored record the row shows; none for a new row) and
 // the exact numbers behind formatted number texts. Replacing a cell's text drops the number behind it.
@@ -113,7 +117,15 @@ private:
     };
 
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
-    std::size_t at(int col, int row) const { return std::size_t(row) * std::size_t(m_cols) + std::size_t(col); }
+    // Index of a cell in the per-cell stores: the stored row the grid row shows, then the column.
+    std::size_t at(int col, int row) const
+    {
+        return std::size_t(m_stored[std::size_t(row)]) * std::size_t(m_cols) + std::size_t(col);
+    }
+    // Puts the stored rows in grid order (row r stored at r), for the changes of shape that drop rows.
+    void storeInGridOrder();
+    // Removes stored row `stored` from every store; the positions of the rows stored after it move up.
+    void eraseStoredRow(int stored);
     void markDirty(int col, int row);
     void scheduleFlush();
 
@@ -121,13 +133,11 @@ private:
     int m_cols = 1;
     std::vector<QString> m_text;
     std::vector<std::uint8_t> m_flags;
-    std::vector<QVariant> m_keys;     // one per grid row (row 0 unused)
+    std::vector<QVariant> m_keys;     // one per stored row (row 0 unused)
     std::vector<double> m_values;     // one per cell, NaN for none; empty until a first value is set
+    std::vector<int> m_stored;        // for each grid row, the stored row it shows; m_stored[0] == 0
 
     void dropValue(int col, int row);
-    // Keeps the per-row and per-cell stores in step with a change of shape.
-    void insertRowState(int row, int count);
-    void eraseRowState(int first, int last);
 
     QList<int> m_readOnlyCols;
     int m_markerCol = -1;
