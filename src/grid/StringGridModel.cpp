@@ -128,9 +128,9 @@ void StringGridModel::setGridColCount(int cols)
         return;
     flushChanges();
     // the new stores hold the rows in grid order
-    std::vector<QString> text(std::size_t(m_rows) * std::size_t(cols));
-    std::vector<std::uint8_t> flags(text.size(), 0);
-    std::vector<double> values(m_values.empty() ? 0 : text.size(), kNoValue);
+    CellStore<QString> text(std::size_t(m_rows) * std::size_t(cols));
+    CellStore<std::uint8_t> flags(text.size(), 0);
+    CellStore<double> values(m_values.empty() ? 0 : text.size(), kNoValue);
     std::vector<QVariant> keys(static_cast<std::size_t>(m_rows));
     const int keep = std::min(cols, m_cols);
     for (int r = 0; r < m_rows; ++r) {

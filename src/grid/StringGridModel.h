@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/CellAllocator.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -131,10 +133,12 @@ private:
 
     int m_rows = 1;
     int m_cols = 1;
-    std::vector<QString> m_text;
-    std::vector<std::uint8_t> m_flags;
+    template <class T>
+    using CellStore = std::vector<T, CellAllocator<T>>;
+    CellStore<QString> m_text;
+    CellStore<std::uint8_t> m_flags;
     std::vector<QVariant> m_keys;     // one per stored row (row 0 unused)
-    std::vector<double> m_values;     // one per cell, NaN for none; empty until a first value is set
+    CellStore<double> m_values;       // one per cell, NaN for none; empty until a first value is set
     std::vector<int> m_stored;        // for each grid row, the stored row it shows; m_stored[0] == 0
 
     void dropValue(int col, int row);
