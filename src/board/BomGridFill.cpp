@@ -138,7 +138,8 @@ bool readSearchGrid(StringGrid& grid, const Query& query)
         [&](int r, const QString* texts) {
             if (r >= records)
                 return;
-            for (int c = 0; c < fields; ++c)
+            // column 0 (pbaNo) is written over by the row numbers below
+            for (int c = 1; c < fields; ++c)
                 grid.setCells(c, r + 1, texts[c]);
         });
     if (read)
