@@ -163,7 +163,8 @@ void TestSalesHistory::tierAndCustomerHistory()
     historyFromMenu(tiers);
     QString title;
     QCOMPARE(historyLines(w, &title),
-             (QStringList{"수정 ItemMOQPrice|PriceWon=0, ImsiPriceWon=1234.567, PriceDollar=0, Remark= / 조건: proCode=P1, MOQ=100",
+             (QStringList{"수정 ItemMOQPrice|PriceWon=0, ImsiPriceWon=1234.567, PriceDollar=0, Remark= / 조건: "
+                          "proCode=P1, MOQ=100",
                           "추가 ItemMOQPrice|proCode=P1, proName=제품일, MOQ=100, PriceWon=0, ImsiPriceWon=0.04, "
                           "PriceDollar=0, Remark="}));
     QCOMPARE(title, QString("이력 - MOQ가격 [P1] 제품일"));
