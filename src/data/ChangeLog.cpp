@@ -31,12 +31,10 @@ void Logging(const Query& query, const QString& remark)
     log.paramByName(QStringLiteral("P5")).setText(session::ExtenalIP);
     log.paramByName(QStringLiteral("P6")).setText(session::InternalIP);
     log.paramByName(QStringLiteral("P7")).setText(remark);
-    // The row and the keys that find it by record are written together or not at all.
+    // The keys that find the row by record follow in a batch, inside the caller's transaction when there is one.
     DataModule* dm = query.module() ? query.module() : DataModule::instance();
-    Transaction tx(dm);
     log.execSql();
     history::indexLoggedQuery(dm, log.lastInsertId().toLongLong(), query);
-    tx.commit();
 }
 
 } // namespace tarn

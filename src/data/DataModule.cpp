@@ -131,6 +131,13 @@ private:
 
 DataModule::~DataModule()
 {
+    if (m_deferred && m_txDepth == 0) {
+        try {
+            m_deferred->flush();
+        } catch (const Error&) {
+            // Log rows whose keys did not make it are indexed by the next start's fill.
+        }
+    }
     if (g_instance == this)
         g_instance = nullptr;
     for (StoredRows* c : std::vector<StoredRows*>(m_cursors))
@@ -369,6 +376,8 @@ void DataModule::beginTransaction()
         throwFailure(db.lastError());
     m_txDepth = 1;
     m_txRollbackOnly = false;
+    if (m_deferred)
+        m_deferred->transactionBegun();
 }
 
 void DataModule::commitTransaction()
@@ -390,9 +399,13 @@ void DataModule::commitTransaction()
         // Whatever the server kept of it is not ours to keep: drop it before reporting.
         if (db.isOpen())
             db.rollback();
+        if (m_deferred)
+            m_deferred->transactionEnded(false);
         throwFailure(e);
     }
     m_txDepth = 0;
+    if (m_deferred)
+        m_deferred->transactionEnded(true);
 }
 
 void DataModule::rollbackTransaction()
@@ -406,6 +419,8 @@ void DataModule::rollbackTransaction()
     }
     m_txDepth = 0;
     m_txRollbackOnly = false;
+    if (m_deferred)
+        m_deferred->transactionEnded(false);
     QSqlDatabase db = FDCon();
     // A closed link has already lost the transaction on the server's side.
     if (db.isOpen() && !db.rollback())

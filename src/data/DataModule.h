@@ -96,6 +96,21 @@ public:
     void rollbackTransaction();
     bool inTransaction() const { return m_txDepth > 0; }
 
+    // Rows the module sends in batches after the work that caused them (the change log's key rows). The queue is
+    // told where the outermost transaction begins and how it ends, so that a rollback takes back what the
+    // transaction queued, and it writes only outside a transaction (a later rollback cannot take back what an
+    // earlier transaction committed).
+    class DeferredWrites
+    {
+    public:
+        virtual ~DeferredWrites() = default;
+        virtual void transactionBegun() = 0;
+        virtual void transactionEnded(bool committed) = 0;
+        // Writes what is queued; nothing inside a transaction. Throws Error.
+        virtual void flush() = 0;
+    };
+    void setDeferredWrites(DeferredWrites* writes) { m_deferred = writes; }
+
 private:
     void tmrDBStateTimer();
     bool peerHungUp() const;
@@ -108,6 +123,7 @@ private:
     bool m_txRollbackOnly = false; // an inner level rolled back, or the link was lost inside
 
     std::function<void(DatabaseSettings&)> m_beforeConnect;
+    DeferredWrites* m_deferred = nullptr;
     // prepared statements by their text, for as long as the connection lasts
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
     // results read on demand, let go of before the connection closes

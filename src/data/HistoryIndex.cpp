@@ -455,31 +455,156 @@ void setFilledTo(DataModule* dm, qint64 logNo)
 
 } // namespace
 
-void writeKeys(DataModule* dm, qint64 logNo, const std::vector<KeyValue>& keys)
+namespace {
+
+constexpr int kNoRight = 1142; // the account may write the log but not the index
+
+bool indexUnavailable(const Error& e)
 {
-    Query q(nullptr, dm);
-    q.add(u"Delete From LoggingKey where logNo = :N1"_s);
-    q.paramByName(u"N1"_s).setValue(logNo);
-    q.execSql();
-    if (keys.empty())
-        return;
-    q.clear();
-    QString sql = u"Insert into LoggingKey (logNo,keyTable,keyColumn,keyValue,keyRole) values "_s;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        const QString n = QString::number(k);
-        sql += (k ? u","_s : QString()) + u"(:L,:T"_s + n + u",:C"_s + n + u",:V"_s + n + u",:R"_s + n + u")"_s;
-    }
-    q.add(sql);
-    q.paramByName(u"L"_s).setValue(logNo);
-    for (size_t k = 0; k < keys.size(); ++k) {
-        const QString n = QString::number(k);
-        q.paramByName(u"T"_s + n).setText(keys[k].table);
-        q.paramByName(u"C"_s + n).setText(keys[k].column);
-        q.paramByName(u"V"_s + n).setText(keys[k].value);
-        q.paramByName(u"R"_s + n).setText(QString(QLatin1Char(char(keys[k].role))));
-    }
-    q.execSql();
+    return e.nativeCode() == kNoSuchTable || e.nativeCode() == kNoRight;
 }
+
+void insertKeys(DataModule* dm, const std::vector<std::pair<qint64, KeyValue>>& rows)
+{
+    // Many rows per statement: a log of a million rows is indexed in minutes, not hours, and a long import pays
+    // one statement for the keys of many records.
+    constexpr size_t kPerInsert = 500;
+    for (size_t at = 0; at < rows.size(); at += kPerInsert) {
+        const size_t end = std::min(rows.size(), at + kPerInsert);
+        Query ins(nullptr, dm);
+        QString sql = u"Insert into LoggingKey (logNo,keyTable,keyColumn,keyValue,keyRole) values "_s;
+        for (size_t k = at; k < end; ++k) {
+            const QString n = QString::number(k - at);
+            sql += (k > at ? u","_s : QString()) + u"(:L"_s + n + u",:T"_s + n + u",:C"_s + n + u",:V"_s + n
+                   + u",:R"_s + n + u")"_s;
+        }
+        ins.add(sql);
+        for (size_t k = at; k < end; ++k) {
+            const QString n = QString::number(k - at);
+            ins.paramByName(u"L"_s + n).setValue(rows[k].first);
+            ins.paramByName(u"T"_s + n).setText(rows[k].second.table);
+            ins.paramByName(u"C"_s + n).setText(rows[k].second.column);
+            ins.paramByName(u"V"_s + n).setText(rows[k].second.value);
+            ins.paramByName(u"R"_s + n).setText(QString(QLatin1Char(char(rows[k].second.role))));
+        }
+        ins.execSql();
+    }
+}
+
+// The keys of log rows written but not yet indexed, per data module. Writing them with their log row would cost a
+// long import a statement per record (and, the records being written one transaction each, a transaction can not
+// carry them); instead they go many in one statement as soon as the program next waits for events (a long job
+// does that every few milliseconds) and before any read of the index. A rollback takes back what its transaction
+// queued, as it takes back the log rows. Keys lost with the program (killed in those milliseconds) are written by
+// the next start's fill, as it does for an older client's rows.
+class KeyQueue : public QObject, public DataModule::DeferredWrites
+{
+public:
+    static KeyQueue* of(DataModule* dm)
+    {
+        static QHash<DataModule*, KeyQueue*> queues;
+        KeyQueue*& q = queues[dm];
+        if (!q) {
+            q = new KeyQueue(dm);
+            QObject::connect(dm, &QObject::destroyed, [dm] { queues.remove(dm); });
+            dm->setDeferredWrites(q);
+        }
+        return q;
+    }
+
+    void add(qint64 logNo, const std::vector<KeyValue>& keys)
+    {
+        for (const KeyValue& k : keys)
+            m_rows.emplace_back(logNo, k);
+        if (m_rows.size() >= kMaxQueued && !m_dm->inTransaction())
+            flush();
+        else
+            schedule();
+    }
+
+    void flush() override
+    {
+        if (m_rows.empty() || m_dm->inTransaction())
+            return;
+        std::vector<std::pair<qint64, KeyValue>> rows;
+        rows.swap(m_rows);
+        try {
+            insertKeys(m_dm, rows);
+        } catch (const Error& e) {
+            // A database from before the index, or an account without rights on it: the log row stands (the
+            // change log itself must never fail for its index), and the fill indexes it once it can.
+            if (!indexUnavailable(e)) {
+                m_rows.insert(m_rows.begin(), rows.begin(), rows.end()); // tried again with the next ones
+                throw;
+            }
+        }
+    }
+
+    void transactionBegun() override { m_mark = m_rows.size(); }
+
+    void transactionEnded(bool committed) override
+    {
+        if (!committed)
+            m_rows.resize(std::min(m_mark, m_rows.size()));
+        m_mark = 0;
+        schedule();
+    }
+
+    void forget()
+    {
+        m_rows.clear();
+        m_mark = 0;
+    }
+
+private:
+    static constexpr size_t kMaxQueued = 5000;
+
+    explicit KeyQueue(DataModule* dm) : QObject(dm), m_dm(dm) {}
+
+    void schedule()
+    {
+        if (m_rows.empty() || m_scheduled || !QCoreApplication::instance())
+            return;
+        m_scheduled = true;
+        QMetaObject::invokeMethod(this, [this] { flushSoon(); }, Qt::QueuedConnection);
+    }
+
+    void flushSoon()
+    {
+        m_scheduled = false;
+        if (m_dm->inTransaction())
+            return; // the transaction's end asks again
+        try {
+            flush();
+        } catch (const Error& e) {
+            // Nothing is lost: the rows stay queued for the next flush, and the next start's fill covers a crash.
+            qWarning("change-log index: %s", qPrintable(e.message()));
+        }
+    }
+
+    DataModule* m_dm;
+    std::vector<std::pair<qint64, KeyValue>> m_rows;
+    size_t m_mark = 0; // the rows queued before the open transaction began
+    bool m_scheduled = false;
+};
+
+// The program's own emptying of the log: the numbers start again, so the keys of the old rows would name new ones.
+void clearIndex(DataModule* dm)
+{
+    KeyQueue::of(dm)->forget();
+    for (const QString& sql : {u"TRUNCATE TABLE LoggingKey"_s, u"Delete From LoggingKeyFill"_s}) {
+        Query q(nullptr, dm);
+        q.add(sql);
+        try {
+            q.execSql();
+        } catch (const Error& e) {
+            if (!indexUnavailable(e))
+                throw;
+        }
+    }
+}
+
+} // namespace
 
 void indexLoggedQuery(DataModule* dm, qint64 logNo, const Query& query)
 {
@@ -489,14 +614,16 @@ void indexLoggedQuery(DataModule* dm, qint64 logNo, const Query& query)
                 return p.logText();
         return QString();
     });
-    // Keys left by a pruned row of the same number go even when this statement names no record.
-    try {
-        writeKeys(dm, logNo, d.keys);
-    } catch (const Error& e) {
-        // A database from before the index: the row is indexed by the fill once the tables exist.
-        if (e.nativeCode() != kNoSuchTable)
-            throw;
+    if (d.table.compare(u"Logging"_s, Qt::CaseInsensitive) == 0 && query.sql().trimmed().startsWith(u"TRUNCATE"_s, Qt::CaseInsensitive)) {
+        clearIndex(dm);
+        return;
     }
+    KeyQueue::of(dm)->add(logNo, d.keys);
+}
+
+void flushKeys(DataModule* dm)
+{
+    KeyQueue::of(dm)->flush();
 }
 
 void ensureTables(DataModule* dm)
@@ -511,6 +638,7 @@ void ensureTables(DataModule* dm)
 
 int pendingCount(DataModule* dm)
 {
+    flushKeys(dm);
     const qint64 from = filledTo(dm);
     const qint64 last = scalar(dm, u"Select COALESCE(MAX(logNo), 0) From Logging"_s);
     const qint64 start = from > last ? 0 : from; // the log was emptied since: its numbers start again
@@ -524,6 +652,7 @@ int pendingCount(DataModule* dm)
 
 int fill(DataModule* dm, const std::function<bool(int done, int total)>& progress)
 {
+    flushKeys(dm);
     qint64 from = filledTo(dm);
     const qint64 last = scalar(dm, u"Select COALESCE(MAX(logNo), 0) From Logging"_s);
     if (from > last) {
@@ -562,28 +691,7 @@ int fill(DataModule* dm, const std::function<bool(int done, int total)>& progres
             for (const KeyValue& k : d.keys)
                 rows.emplace_back(logNo, k);
         }
-        // Many rows per statement: a log of a million rows is indexed in minutes, not hours.
-        constexpr size_t kPerInsert = 500;
-        for (size_t at = 0; at < rows.size(); at += kPerInsert) {
-            const size_t end = std::min(rows.size(), at + kPerInsert);
-            Query ins(nullptr, dm);
-            QString sql = u"Insert into LoggingKey (logNo,keyTable,keyColumn,keyValue,keyRole) values "_s;
-            for (size_t k = at; k < end; ++k) {
-                const QString n = QString::number(k - at);
-                sql += (k > at ? u","_s : QString()) + u"(:L"_s + n + u",:T"_s + n + u",:C"_s + n + u",:V"_s + n
-                       + u",:R"_s + n + u")"_s;
-            }
-            ins.add(sql);
-            for (size_t k = at; k < end; ++k) {
-                const QString n = QString::number(k - at);
-                ins.paramByName(u"L"_s + n).setValue(rows[k].first);
-                ins.paramByName(u"T"_s + n).setText(rows[k].second.table);
-                ins.paramByName(u"C"_s + n).setText(rows[k].second.column);
-                ins.paramByName(u"V"_s + n).setText(rows[k].second.value);
-                ins.paramByName(u"R"_s + n).setText(QString(QLatin1Char(char(rows[k].second.role))));
-            }
-            ins.execSql();
-        }
+        insertKeys(dm, rows);
         setFilledTo(dm, from);
         tx.commit();
         done += q.recordCount();
@@ -680,6 +788,7 @@ std::vector<Found> findTarget(DataModule* dm, const Record::Target& target, qint
 
 std::vector<Entry> recordHistory(DataModule* dm, const Record& record)
 {
+    flushKeys(dm);
     std::set<qint64> logNos;
     for (const Record::Target& first : record.targets) {
         // Follow renames back: a row that set a key column to the asked value from another one leads to the

@@ -55,11 +55,14 @@ DecodedStatement decodeLogged(const QString& sql, const QString& valueText);
 // text cannot be such a list).
 std::vector<QStringList> splitLoggedValues(const QString& valueText, int count, int limit = 64);
 
-// Writes the key rows of change-log row `logNo`, replacing any left from a row of the same number that was
-// pruned. Call inside the transaction that wrote the log row.
-void writeKeys(DataModule* dm, qint64 logNo, const std::vector<KeyValue>& keys);
-// The change-log writer's part: the keys of the statement `query` ran, for log row `logNo`.
+// The change-log writer's part: the keys of the statement `query` ran, for log row `logNo`. They are queued and
+// written in batches outside transactions: when the program next handles events and before the index is read (see
+// flushKeys); a rollback takes back what its transaction queued. The program's own emptying of the log empties
+// the index.
 void indexLoggedQuery(DataModule* dm, qint64 logNo, const Query& query);
+// Writes the queued keys now (nothing inside a transaction). Throws Error (an index the account cannot write is
+// not an error).
+void flushKeys(DataModule* dm);
 
 // Makes sure the index tables exist (a database created before them gets them here). Returns whether they do.
 void ensureTables(DataModule* dm);

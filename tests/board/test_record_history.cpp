@@ -102,6 +102,7 @@ private slots:
     void chipHistoryIsByExactKeyAndFollowsARename();
     void bomLineMovedBetweenBoards();
     void oldRowsAreFoundAfterTheFill();
+    void keysGoAndComeWithTheirLogRow();
     void loggedValuesSplitEveryWay_data();
     void loggedValuesSplitEveryWay();
     void compareCountsQuantitiesAsNumbers();
@@ -263,6 +264,57 @@ void TestRecordHistory::oldRowsAreFoundAfterTheFill()
     setStock("R10", "61");
     QCOMPARE(history::pendingCount(dm), 0);
     QCOMPARE(int(history::recordHistory(dm, chipRecord("R10")).size()), 2);
+}
+
+void TestRecordHistory::keysGoAndComeWithTheirLogRow()
+{
+    BoardFixture f;
+    DataModule* dm = DataModule::instance();
+    auto keysOf = [&](const QString& part) {
+        return f.env.scalar("SELECT COUNT(*) FROM LoggingKey WHERE keyValue = ?", {part}).toInt();
+    };
+    auto historyOf = [&](const QString& part) {
+        QStringList got;
+        for (const history::Entry& e : history::recordHistory(dm, chipRecord(part)))
+            got << e.values;
+        return got;
+    };
+
+    // A change rolled back takes its log row and its keys with it, and only its own: the change written just
+    // before it, whose keys may still be on their way, keeps them.
+    setStock("R5", "1234.567");
+    {
+        Transaction tx(dm);
+        setStock("R1", "5");
+        tx.rollback();
+    }
+    // They follow as soon as the program handles events, without anyone asking for a history.
+    QTRY_COMPARE(keysOf("R5"), 1);
+    QCOMPARE(keysOf("R1"), 0);
+    QVERIFY(historyOf("R1").isEmpty());
+
+    // A committed transaction's keys follow it; another client finds them.
+    {
+        Transaction tx(dm);
+        setStock("R1", "0.0625");
+        setStock("R1", "0.04");
+        tx.commit();
+    }
+    QTRY_COMPARE(keysOf("R1"), 2);
+    QCOMPARE(historyOf("R1"), QStringList({"pbaStock2=0.04 / 조건: pbaCode=R1", "pbaStock2=0.0625 / 조건: pbaCode=R1"}));
+
+    // Emptying the log through the program empties the index: the numbers start again, and old keys must not
+    // name the new rows that get them.
+    Query t(nullptr, dm);
+    t.add("TRUNCATE TABLE Logging;");
+    t.execSql();
+    Logging(t, QString());
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM LoggingKey").toInt(), 0);
+    for (const char* stock : {"7", "8", "9"})
+        setStock("R10", stock);
+    QVERIFY(historyOf("R1").isEmpty());
+    QVERIFY(historyOf("R5").isEmpty());
+    QCOMPARE(historyOf("R10").size(), 3);
 }
 
 void TestRecordHistory::loggedValuesSplitEveryWay_data()
