@@ -479,13 +479,15 @@ void insertKeys(DataModule* dm, const std::vector<std::pair<qint64, KeyValue>>& 
                    + u",:R"_s + n + u")"_s;
         }
         ins.add(sql);
+        // By position (the parameters in the order written): a search by name among thousands would cost more
+        // than the statement.
         for (size_t k = at; k < end; ++k) {
-            const QString n = QString::number(k - at);
-            ins.paramByName(u"L"_s + n).setValue(rows[k].first);
-            ins.paramByName(u"T"_s + n).setText(rows[k].second.table);
-            ins.paramByName(u"C"_s + n).setText(rows[k].second.column);
-            ins.paramByName(u"V"_s + n).setText(rows[k].second.value);
-            ins.paramByName(u"R"_s + n).setText(QString(QLatin1Char(char(rows[k].second.role))));
+            const int p = int(5 * (k - at));
+            ins.param(p).setValue(rows[k].first);
+            ins.param(p + 1).setText(rows[k].second.table);
+            ins.param(p + 2).setText(rows[k].second.column);
+            ins.param(p + 3).setText(rows[k].second.value);
+            ins.param(p + 4).setText(QString(QLatin1Char(char(rows[k].second.role))));
         }
         ins.execSql();
     }

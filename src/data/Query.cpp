@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 
 namespace tarn {
@@ -396,6 +397,8 @@ void Query::reparse()
 
 Query::Parsed Query::parse(const QString& text)
 {
+    constexpr qsizetype kNamesCompared = 32;
+    QHash<QString, int> byName; // case-folded name -> index, once there are many
     Parsed out;
     out.positional.reserve(text.size());
     const int n = int(text.size());
@@ -445,15 +448,26 @@ Query::Parsed Query::parse(const QString& text)
                 while (j < n && isNameChar(text[j]))
                     ++j;
                 const QString name = text.mid(i + 1, j - i - 1);
+                // Names repeat in any letter case. A statement of many rows (thousands of names) looks them up in a
+                // table; the usual few are compared in turn.
                 int index = -1;
-                for (int k = 0; k < out.names.size(); ++k)
-                    if (out.names[k].compare(name, Qt::CaseInsensitive) == 0) {
-                        index = k;
-                        break;
-                    }
+                if (out.names.size() < kNamesCompared) {
+                    for (int k = 0; k < out.names.size(); ++k)
+                        if (out.names[k].compare(name, Qt::CaseInsensitive) == 0) {
+                            index = k;
+                            break;
+                        }
+                } else {
+                    if (byName.isEmpty())
+                        for (int k = 0; k < out.names.size(); ++k)
+                            byName.insert(out.names[k].toCaseFolded(), k);
+                    index = byName.value(name.toCaseFolded(), -1);
+                }
                 if (index < 0) {
                     out.names << name;
                     index = int(out.names.size()) - 1;
+                    if (!byName.isEmpty())
+                        byName.insert(name.toCaseFolded(), index);
                 }
                 out.bindOrder.push_back(index);
                 out.positional += QLatin1Char('?');

@@ -61,6 +61,16 @@ void TestQuery::parse_data()
                                      << "Where ID =? and password =?";
     QTest::newRow("time literal in quotes") << "select '12:30:00'" << QStringList{} << "select '12:30:00'";
     QTest::newRow("case-insensitive names") << ":ItemCode, :itemcode" << QStringList{"ItemCode"} << "?, ?";
+    // A statement of many rows, its names repeated in another case after the first forty.
+    QStringList many, marks;
+    QString text;
+    for (int i = 0; i < 40; ++i) {
+        many << QString("Key%1").arg(i);
+        text += QString(":Key%1,").arg(i);
+        marks << "?";
+    }
+    QTest::newRow("many names, repeats in any case")
+        << text + ":KEY35,:key0,:Key40" << many + QStringList{"Key40"} << marks.join(",") + ",?,?,?";
 }
 
 void TestQuery::parse()
