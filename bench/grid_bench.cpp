@@ -183,8 +183,9 @@ int main(int argc, char** argv)
                150);
     }
 
-    // Where the time of a load goes (one run, shown grid).
-    {
+    // Where the time of a load goes (one run each, shown grid).
+    for (const int rows : {kFillRows, 100000}) {
+        const std::vector<QString> parts = rows == kFillRows ? texts : makeTexts(rows, 2);
         StringGrid grid;
         grid.resize(1600, 900);
         grid.show();
@@ -192,18 +193,19 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         grid.setColCount(kCols);
-        grid.setRowCount(kFillRows + 1);
+        grid.setRowCount(rows + 1);
         const double shape = double(t.nsecsElapsed()) / 1e6;
         std::size_t k = 0;
-        for (int r = 1; r <= kFillRows; ++r)
+        for (int r = 1; r <= rows; ++r)
             for (int c = 0; c < kCols; ++c)
-                grid.setCells(c, r, texts[k++]);
+                grid.setCells(c, r, parts[k++]);
         const double cells = double(t.nsecsElapsed()) / 1e6;
-        tarn::BOMGridWidth(grid, kFillRows + 1);
+        tarn::BOMGridWidth(grid, rows + 1);
         const double numbering = double(t.nsecsElapsed()) / 1e6;
         settle();
         const double all = double(t.nsecsElapsed()) / 1e6;
-        out << u"  breakdown: row count %1 ms, cells %2 ms, numbering %3 ms, layout and paint %4 ms\n"_s
+        out << u"  breakdown, %1 rows: row count %2 ms, cells %3 ms, numbering %4 ms, layout and paint %5 ms\n"_s
+                   .arg(rows)
                    .arg(shape, 0, 'f', 1)
                    .arg(cells - shape, 0, 'f', 1)
                    .arg(numbering - cells, 0, 'f', 1)

@@ -1,6 +1,7 @@
 #include "board/BomGridFill.h"
 
 #include "data/Query.h"
+#include "data/RowTexts.h"
 #include "grid/GridConventions.h"
 #include "grid/StringGrid.h"
 #include "platform/Formats.h"
@@ -85,8 +86,8 @@ namespace {
 
 using RowTaker = std::function<void(int row, const std::vector<QVariant>& values)>;
 
-void fillSearchRows(StringGrid& grid, const QStringList& names, int records,
-                    const std::function<void(const RowTaker&)>& eachRow)
+// The grid's shape and titles for a search of `records` rows; returns how many fields it shows.
+int prepareSearchGrid(StringGrid& grid, const QStringList& names, int records)
 {
     grid.clear();
     grid.setColCount(17);
@@ -94,6 +95,13 @@ void fillSearchRows(StringGrid& grid, const QStringList& names, int records,
     const int fields = std::min(int(names.size()), grid.colCount());
     for (int c = 0; c < fields; ++c)
         grid.setCells(c, 0, names.at(c));
+    return fields;
+}
+
+void fillSearchRows(StringGrid& grid, const QStringList& names, int records,
+                    const std::function<void(const RowTaker&)>& eachRow)
+{
+    const int fields = prepareSearchGrid(grid, names, records);
     eachRow([&](int r, const std::vector<QVariant>& values) {
         if (r >= records)
             return;
@@ -115,6 +123,28 @@ void fillSearchGrid(StringGrid& grid, const Query& query)
             take(r, row);
         }
     });
+}
+
+bool readSearchGrid(StringGrid& grid, const Query& query)
+{
+    int records = 0;
+    int fields = 0;
+    const bool read = readRowTexts(
+        query,
+        [&](const QStringList& names, int total) {
+            records = total;
+            fields = prepareSearchGrid(grid, names, records);
+        },
+        [&](int r, const QString* texts) {
+            if (r >= records)
+                return;
+            // column 0 (pbaNo) is written over by the row numbers below
+            for (int c = 1; c < fields; ++c)
+                grid.setCells(c, r + 1, texts[c]);
+        });
+    if (read)
+        SearchGridWidth(grid, records + 1);
+    return read;
 }
 
 void streamSearchGrid(StringGrid& grid, Query& query)

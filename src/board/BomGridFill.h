@@ -56,6 +56,10 @@ void fillSearchGrid(StringGrid& grid, const Query& query);
 // The same for the panel's search: the rows not read yet go straight from the result into the grid, without a
 // copy of every value in the query (which is closed afterwards).
 void streamSearchGrid(StringGrid& grid, Query& query);
+// The same straight from the statement the closed `query` holds: each value goes from the client library's result
+// into its cell as text, never through the query. False, with nothing read, for a result this cannot read
+// (streamSearchGrid on the opened query does then).
+bool readSearchGrid(StringGrid& grid, const Query& query);
 
 // Copies the fields of one search row into a BOM row (no quantity, reference or remark).
 void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow);

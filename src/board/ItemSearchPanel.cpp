@@ -74,6 +74,8 @@ void ItemSearchPanel::search(const QString& text)
     q.close();
     q.clear();
     m_variant.prepareSearch(q, text);
+    if (m_variant.fillGridDirect && m_variant.fillGridDirect(*m_controls.grid, q))
+        return;
     // The whole chip master or item list may come back: its rows go from the result into the grid one by one.
     q.setFetchOnDemand(true);
     q.open();

@@ -50,6 +50,9 @@ struct SearchPanelVariant
     // Fills the grid from the opened query, which reads on demand: the rows may go straight from the result into
     // the grid (the query is closed then).
     std::function<void(StringGrid& grid, Query& query)> fillGrid;
+    // When set, tried first: fills the grid straight from the statement the closed query holds, returning false
+    // (nothing read) when it cannot, and fillGrid runs on the opened query then.
+    std::function<bool(StringGrid& grid, const Query& query)> fillGridDirect;
     // Copies one search row into a BOM row that has just been appended.
     std::function<void(StringGrid& bom, int bomRow, const StringGrid& search, int searchRow)> copyToBom;
 };

@@ -266,6 +266,7 @@ void TfPBA::setupSearchPanel()
                 q.paramByName(p).setText(like(text));
     };
     chips.fillGrid = board::streamSearchGrid;
+    chips.fillGridDirect = board::readSearchGrid;
     chips.copyToBom = board::SearchInputBOM;
     m_search = new ItemSearchPanel(this,
                                    {.panel = u->pnlSearch,
@@ -525,6 +526,14 @@ void TfPBA::SearchItem(const QString& codeOrName, const QString& spec)
         q.paramByName(u"P1"_s).setText(like(codeOrName));
     if (!spec.isEmpty())
         q.paramByName(u"P2"_s).setText(like(spec));
+    // The chip master runs to hundreds of thousands of chips: they come page by page in the order of the index on
+    // pbaCode (pbaNo, the key, orders equal codes), so the first rows show at once and the rest are read as the
+    // grid scrolls to them (a sort or an export of the grid reads them all first).
+    q.setPaging({.orderBy = u"Order BY pbaCode"_s,
+                 .columns = {u"pbaCode"_s, u"pbaNo"_s},
+                 .fields = {u"PartNumber"_s, u"No"_s},
+                 .descending = false,
+                 .hasWhere = !codeOrName.isEmpty() || !spec.isEmpty()});
     openItemList(q, u"PBAChip"_s, board::searchItemOrigins());
     ItemDBGridWidth();
 }

@@ -1,6 +1,7 @@
 #include "data/Query.h"
 
 #include "data/DataModule.h"
+#include "data/RowTexts.h"
 #include "platform/Error.h"
 
 #include <QDateTime>
@@ -77,7 +78,7 @@ QString FieldValue::asString() const
     }
     case QMetaType::QDate: return m_v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::Double:
-    case QMetaType::Float: return QString::number(m_v.toDouble(), 'g', 15);
+    case QMetaType::Float: return storedNumberText(m_v.toDouble());
     case QMetaType::Bool: return m_v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return m_v.toString();
     }
@@ -545,16 +546,37 @@ private:
         const QString dir = m_paging.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
         QString text = m_base;
         if (!m_last.empty()) {
-            // past (k0, k1, …): k0 beyond, or k0 equal and k1 beyond, …
+            // past (k0, k1, …): k0 beyond, or k0 equal and k1 beyond, … A NULL key compares to nothing with "="
+            // or "<": the server sorts NULL first (ascending) or last (descending), and the conditions say so,
+            // or every row after a NULL key would be left out.
+            auto equal = [&](int j) {
+                return m_last[size_t(j)].isNull() ? m_paging.columns[j] + QStringLiteral(" IS NULL")
+                                                  : m_paging.columns[j] + QStringLiteral(" = :PageKey%1").arg(j);
+            };
+            auto beyond = [&](int i) -> QString {
+                const QString& column = m_paging.columns[i];
+                if (m_last[size_t(i)].isNull())
+                    return m_paging.descending ? QString() : column + QStringLiteral(" IS NOT NULL");
+                const QString past = column + less + QStringLiteral(":PageKey%1").arg(i);
+                return m_paging.descending ? QLatin1Char('(') + past + QStringLiteral(" OR ") + column
+                                                 + QStringLiteral(" IS NULL)")
+                                           : past;
+            };
             QStringList alternatives;
             for (int i = 0; i < m_paging.columns.size(); ++i) {
+                const QString past = beyond(i);
+                if (past.isEmpty())
+                    continue;   // nothing comes after NULL in a descending order
                 QStringList parts;
                 for (int j = 0; j < i; ++j)
-                    parts << m_paging.columns[j] + QStringLiteral(" = :PageKey%1").arg(j);
-                parts << m_paging.columns[i] + less + QStringLiteral(":PageKey%1").arg(i);
+                    parts << equal(j);
+                parts << past;
                 alternatives << QLatin1Char('(') + parts.join(QLatin1String(" AND ")) + QLatin1Char(')');
             }
-            text += QStringLiteral(" AND (") + alternatives.join(QLatin1String(" OR ")) + QLatin1Char(')');
+            if (alternatives.isEmpty())
+                alternatives << QStringLiteral("FALSE");
+            text += (m_paging.hasWhere ? QStringLiteral(" AND (") : QStringLiteral(" WHERE ("))
+                    + alternatives.join(QLatin1String(" OR ")) + QLatin1Char(')');
         }
         QStringList order;
         for (const QString& c : m_paging.columns)

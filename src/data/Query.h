@@ -107,10 +107,12 @@ public:
     bool fetchOnDemand() const { return m_onDemand; }
     // A long result read page by page in the order of an index, on the shared connection, so the first rows come
     // at once and no result stays open on the server between pages. The statement's text must end with
-    // `orderBy` (" ORDER BY logDatetime DESC"), after a WHERE condition; `columns` are the table columns of the
-    // index's order, the last one unique (the order completed by it), and `fields` the result fields holding
-    // them. Each page is the text with "AND (past the last row read)" and the completed order, LIMIT pageRows;
-    // the record count is counted by the server first. Belongs to the statement text, like the update target.
+    // `orderBy` (" ORDER BY logDatetime DESC"), after a WHERE condition (or none, with `hasWhere` false);
+    // `columns` are the table columns of the index's order, the last one unique (the order completed by it), and
+    // `fields` the result fields holding them. Each page is the text with "AND (past the last row read)" (or
+    // "WHERE …") and the completed order, LIMIT pageRows; a column may hold NULL (first in an ascending order,
+    // last in a descending one, as the server sorts). The record count is counted by the server first. Belongs
+    // to the statement text, like the update target.
     struct Paging
     {
         QString orderBy;
@@ -118,6 +120,7 @@ public:
         QStringList fields;
         bool descending = true;
         int pageRows = 1000;
+        bool hasWhere = true;
     };
     void setPaging(Paging paging) { m_paging = std::move(paging); }
     // Rows converted so far, and whether the result holds more.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 namespace tarn {
@@ -14,39 +15,72 @@ namespace {
 const QString kEmpty;
 const double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
-// Moves whole rows of a row-major store: row r (1 …) receives what row order[r − 1] held.
-template <class T>
-void permuteStore(std::vector<T>& store, std::size_t width, const std::vector<int>& order)
+// Moves whole rows of a row-major store in place: row r (1 …) receives what row order[r − 1] held. Each cycle
+// of the permutation is followed with one row held aside, so a sort of a large grid allocates one row, not a
+// second copy of the whole store (on a 100,000-row grid the copy's page faults cost more than the moves).
+template <class Store>
+void permuteStore(Store& store, std::size_t width, const std::vector<int>& order, std::vector<char>& done)
 {
     if (store.empty())
         return;
-    std::vector<T> moved(order.size() * width);
-    for (std::size_t r = 0; r < order.size(); ++r)
-        for (std::size_t c = 0; c < width; ++c)
-            moved[r * width + c] = std::move(store[std::size_t(order[r]) * width + c]);
-    std::move(moved.begin(), moved.end(), store.begin() + std::ptrdiff_t(width));
+    using T = typename Store::value_type;
+    std::fill(done.begin(), done.end(), 0);
+    std::vector<T> held(width);
+    auto row = [&](std::size_t r) { return store.begin() + std::ptrdiff_t(r * width); };
+    for (std::size_t start = 1; start <= order.size(); ++start) {
+        if (done[start] || std::size_t(order[start - 1]) == start) {
+            done[start] = 1;
+            continue;
+        }
+        std::move(row(start), row(start) + std::ptrdiff_t(width), held.begin());
+        std::size_t to = start;
+        for (;;) {
+            done[to] = 1;
+            const auto from = std::size_t(order[to - 1]);
+            if (from == start)
+                break;
+            std::move(row(from), row(from) + std::ptrdiff_t(width), row(to));
+            to = from;
+        }
+        std::move(held.begin(), held.end(), row(to));
+    }
 }
 } // namespace
 
 StringGridModel::StringGridModel(QObject* parent)
-    : QAbstractTableModel(parent), m_text(1), m_flags(1, 0), m_keys(1)
+    : QAbstractTableModel(parent), m_text(1), m_flags(1, 0), m_keys(1), m_stored(1, 0)
 {
 }
 
-void StringGridModel::insertRowState(int row, int count)
+void StringGridModel::storeInGridOrder()
 {
-    m_keys.insert(m_keys.begin() + row, std::size_t(count), QVariant());
-    if (!m_values.empty())
-        m_values.insert(m_values.begin() + std::ptrdiff_t(at(0, row)), std::size_t(count) * std::size_t(m_cols),
-                        kNoValue);
+    bool inOrder = true;
+    for (std::size_t r = 0; r < m_stored.size() && inOrder; ++r)
+        inOrder = m_stored[r] == int(r);
+    if (inOrder)
+        return;
+    const std::vector<int> order(m_stored.begin() + 1, m_stored.end());
+    std::vector<char> done(m_stored.size(), 0);
+    const auto width = std::size_t(m_cols);
+    permuteStore(m_text, width, order, done);
+    permuteStore(m_flags, width, order, done);
+    permuteStore(m_values, width, order, done);
+    permuteStore(m_keys, 1, order, done);
+    std::iota(m_stored.begin(), m_stored.end(), 0);
 }
 
-void StringGridModel::eraseRowState(int first, int last)
+void StringGridModel::eraseStoredRow(int stored)
 {
-    m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
+    const auto from = std::ptrdiff_t(std::size_t(stored) * std::size_t(m_cols));
+    const auto to = from + m_cols;
+    m_text.erase(m_text.begin() + from, m_text.begin() + to);
+    m_flags.erase(m_flags.begin() + from, m_flags.begin() + to);
     if (!m_values.empty())
-        m_values.erase(m_values.begin() + std::ptrdiff_t(at(0, first)),
-                       m_values.begin() + std::ptrdiff_t(at(0, last + 1)));
+        m_values.erase(m_values.begin() + from, m_values.begin() + to);
+    m_keys.erase(m_keys.begin() + stored);
+    for (int& s : m_stored)
+        if (s > stored)
+            --s;
 }
 
 // --- shape --------------------------------------------------------------------------------------------------
@@ -60,20 +94,28 @@ void StringGridModel::setGridRowCount(int rows)
     const std::size_t newSize = std::size_t(rows) * std::size_t(m_cols);
     if (rows > m_rows) {
         beginInsertRows({}, m_rows - 1, rows - 2);
+        // the new rows are stored after every row there is
         m_text.resize(newSize);
         m_flags.resize(newSize, 0);
         m_keys.resize(std::size_t(rows));
         if (!m_values.empty())
             m_values.resize(newSize, kNoValue);
+        m_stored.resize(std::size_t(rows));
+        std::iota(m_stored.begin() + m_rows, m_stored.end(), m_rows);
         m_rows = rows;
         endInsertRows();
     } else {
         beginRemoveRows({}, rows - 1, m_rows - 2);
+        if (rows == 1)
+            m_stored.resize(1);   // nothing of the data rows stays: no need to put them in order first
+        else
+            storeInGridOrder();
         m_text.resize(newSize);
         m_flags.resize(newSize);
         m_keys.resize(std::size_t(rows));
         if (!m_values.empty())
             m_values.resize(newSize);
+        m_stored.resize(std::size_t(rows));
         m_rows = rows;
         endRemoveRows();
     }
@@ -85,9 +127,11 @@ void StringGridModel::setGridColCount(int cols)
     if (cols == m_cols)
         return;
     flushChanges();
-    std::vector<QString> text(std::size_t(m_rows) * std::size_t(cols));
-    std::vector<std::uint8_t> flags(text.size(), 0);
-    std::vector<double> values(m_values.empty() ? 0 : text.size(), kNoValue);
+    // the new stores hold the rows in grid order
+    CellStore<QString> text(std::size_t(m_rows) * std::size_t(cols));
+    CellStore<std::uint8_t> flags(text.size(), 0);
+    CellStore<double> values(m_values.empty() ? 0 : text.size(), kNoValue);
+    std::vector<QVariant> keys(static_cast<std::size_t>(m_rows));
     const int keep = std::min(cols, m_cols);
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < keep; ++c) {
@@ -97,6 +141,7 @@ void StringGridModel::setGridColCount(int cols)
             if (!values.empty())
                 values[to] = m_values[at(c, r)];
         }
+        keys[std::size_t(r)] = std::move(m_keys[std::size_t(m_stored[std::size_t(r)])]);
     }
     if (cols > m_cols)
         beginInsertColumns({}, m_cols, cols - 1);
@@ -105,6 +150,8 @@ void StringGridModel::setGridColCount(int cols)
     m_text = std::move(text);
     m_flags = std::move(flags);
     m_values = std::move(values);
+    m_keys = std::move(keys);
+    std::iota(m_stored.begin(), m_stored.end(), 0);
     const bool inserted = cols > m_cols;
     m_cols = cols;
     if (inserted)
@@ -162,10 +209,13 @@ void StringGridModel::insertGridRow(int row)
     row = std::clamp(row, 1, m_rows);
     flushChanges();
     beginInsertRows({}, row - 1, row - 1);
-    const auto pos = std::ptrdiff_t(at(0, row));
-    m_text.insert(m_text.begin() + pos, std::size_t(m_cols), QString());
-    m_flags.insert(m_flags.begin() + pos, std::size_t(m_cols), std::uint8_t(0));
-    insertRowState(row, 1);
+    // stored after every row there is, shown at `row`
+    m_text.resize(m_text.size() + std::size_t(m_cols));
+    m_flags.resize(m_flags.size() + std::size_t(m_cols), 0);
+    if (!m_values.empty())
+        m_values.resize(m_values.size() + std::size_t(m_cols), kNoValue);
+    m_keys.emplace_back();
+    m_stored.insert(m_stored.begin() + row, m_rows);
     ++m_rows;
     endInsertRows();
 }
@@ -176,11 +226,9 @@ void StringGridModel::removeGridRow(int row)
         return;
     flushChanges();
     beginRemoveRows({}, row - 1, row - 1);
-    const auto from = std::ptrdiff_t(at(0, row));
-    const auto to = from + m_cols;
-    m_text.erase(m_text.begin() + from, m_text.begin() + to);
-    m_flags.erase(m_flags.begin() + from, m_flags.begin() + to);
-    eraseRowState(row, row);
+    const int stored = m_stored[std::size_t(row)];
+    m_stored.erase(m_stored.begin() + row);
+    eraseStoredRow(stored);
     --m_rows;
     endRemoveRows();
 }
@@ -201,6 +249,7 @@ int StringGridModel::removeGridRowsIf(const std::function<bool(int)>& pred)
     if (count == 0)
         return 0;
     flushChanges();
+    storeInGridOrder();
     if (blocks <= 8) {
         // Few blocks: remove them from the bottom up so the view keeps its current cell and scroll position.
         int r = m_rows - 1;
@@ -215,11 +264,14 @@ int StringGridModel::removeGridRowsIf(const std::function<bool(int)>& pred)
             const int first = r;
             beginRemoveRows({}, first - 1, last - 1);
             const auto from = std::ptrdiff_t(at(0, first));
-            const auto to = std::ptrdiff_t(at(0, last + 1));
+            const auto to = std::ptrdiff_t(at(0, last) + std::size_t(m_cols));
             m_text.erase(m_text.begin() + from, m_text.begin() + to);
             m_flags.erase(m_flags.begin() + from, m_flags.begin() + to);
-            eraseRowState(first, last);
+            if (!m_values.empty())
+                m_values.erase(m_values.begin() + from, m_values.begin() + to);
+            m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
             m_rows -= last - first + 1;
+            m_stored.resize(std::size_t(m_rows));   // still in grid order
             endRemoveRows();
             --r;
         }
@@ -250,6 +302,7 @@ int StringGridModel::removeGridRowsIf(const std::function<bool(int)>& pred)
     m_keys.resize(outRow);
     if (!m_values.empty())
         m_values.resize(out);
+    m_stored.resize(outRow);   // in grid order
     endResetModel();
     return count;
 }
@@ -265,11 +318,12 @@ void StringGridModel::permuteRows(const std::vector<int>& order)
             return;   // not a permutation of the data rows: leave the grid as it is
         seen[std::size_t(src)] = 1;
     }
-    const auto width = std::size_t(m_cols);
-    permuteStore(m_text, width, order);
-    permuteStore(m_flags, width, order);
-    permuteStore(m_values, width, order);
-    permuteStore(m_keys, 1, order);
+    // Only the positions move; every cell stays where it is stored.
+    std::vector<int> stored(m_stored.size());
+    stored[0] = 0;
+    for (std::size_t r = 1; r < stored.size(); ++r)
+        stored[r] = m_stored[std::size_t(order[r - 1])];
+    m_stored = std::move(stored);
     markDirty(0, 1);
     markDirty(m_cols - 1, m_rows - 1);
 }
@@ -279,12 +333,12 @@ void StringGridModel::permuteRows(const std::vector<int>& order)
 void StringGridModel::setRowKey(int row, const QVariant& key)
 {
     if (row >= 1 && row < m_rows)
-        m_keys[std::size_t(row)] = key;
+        m_keys[std::size_t(m_stored[std::size_t(row)])] = key;
 }
 
 QVariant StringGridModel::rowKey(int row) const
 {
-    return row >= 1 && row < m_rows ? m_keys[std::size_t(row)] : QVariant();
+    return row >= 1 && row < m_rows ? m_keys[std::size_t(m_stored[std::size_t(row)])] : QVariant();
 }
 
 void StringGridModel::setCellValue(int col, int row, double value)

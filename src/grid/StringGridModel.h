@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/CellAllocator.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -20,6 +22,10 @@ namespace tarn {
 // Texts live in one flat row-major vector, so a load of tens of thousands of rows is a run of plain string
 // assignments. Text changes are announced to the views coalesced: the touched rectangle is collected and one
 // dataChanged is sent when control returns to the event loop (or earlier, before any change of shape).
+//
+// The stores keep rows where they were written; a table of row positions says which stored row each grid row
+// shows, so a sort of 100,000 rows reorders 100,000 numbers instead of moving two million cells. A change of
+// shape that drops rows puts the stored rows back in grid order first.
 //
 // Each data row also carries its own state, which moves with the row whenever rows move (insert, remove, sort):
 // the check boxes and alignment of its cells, a key (the stored record the row shows; none for a new row) and
@@ -113,21 +119,29 @@ private:
     };
 
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
-    std::size_t at(int col, int row) const { return std::size_t(row) * std::size_t(m_cols) + std::size_t(col); }
+    // Index of a cell in the per-cell stores: the stored row the grid row shows, then the column.
+    std::size_t at(int col, int row) const
+    {
+        return std::size_t(m_stored[std::size_t(row)]) * std::size_t(m_cols) + std::size_t(col);
+    }
+    // Puts the stored rows in grid order (row r stored at r), for the changes of shape that drop rows.
+    void storeInGridOrder();
+    // Removes stored row `stored` from every store; the positions of the rows stored after it move up.
+    void eraseStoredRow(int stored);
     void markDirty(int col, int row);
     void scheduleFlush();
 
     int m_rows = 1;
     int m_cols = 1;
-    std::vector<QString> m_text;
-    std::vector<std::uint8_t> m_flags;
-    std::vector<QVariant> m_keys;     // one per grid row (row 0 unused)
-    std::vector<double> m_values;     // one per cell, NaN for none; empty until a first value is set
+    template <class T>
+    using CellStore = std::vector<T, CellAllocator<T>>;
+    CellStore<QString> m_text;
+    CellStore<std::uint8_t> m_flags;
+    std::vector<QVariant> m_keys;     // one per stored row (row 0 unused)
+    CellStore<double> m_values;       // one per cell, NaN for none; empty until a first value is set
+    std::vector<int> m_stored;        // for each grid row, the stored row it shows; m_stored[0] == 0
 
     void dropValue(int col, int row);
-    // Keeps the per-row and per-cell stores in step with a change of shape.
-    void insertRowState(int row, int count);
-    void eraseRowState(int first, int last);
 
     QList<int> m_readOnlyCols;
     int m_markerCol = -1;

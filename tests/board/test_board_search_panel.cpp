@@ -2,7 +2,10 @@
 // chip master, applying checked rows to the BOM page (and to no other page yet), closing, and dragging it.
 #include "BoardFixture.h"
 
+#include "board/BoardStatements.h"
 #include "board/BomGridFill.h"
+#include "data/DataModule.h"
+#include "data/Query.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -51,6 +54,7 @@ private slots:
     void closeClearsAndHides();
     void followsThePageHeight();
     void dragMovesThePanel();
+    void searchGridReadsAsTheQueryReads();
 };
 
 void TestBoardSearchPanel::opensOverThePages()
@@ -308,6 +312,57 @@ void TestBoardSearchPanel::dragMovesThePanel()
     QCOMPARE(grid->currentRow(), 3);
     QCOMPARE(grid->currentCol(), 4);
     QCOMPARE(u->pnlSearch->pos(), before + QPoint(60, 50));
+}
+
+void TestBoardSearchPanel::searchGridReadsAsTheQueryReads()
+{
+    // The panel's grid is written straight from the client library's result; every cell must read as the
+    // query's own reading writes it: numbers of every size, ties at the 15th digit, NULLs, empty and Korean texts.
+    BoardFixture f;
+    const QList<QVariant> numbers{0.0625, 0.04, 1234.567, -3.5, 0.0, 1e16, 123456789012344.5, 0.30000000000000004,
+                                  1e-7, 99999999999999.99, 5e-324, QVariant()};
+    int n = 0;
+    for (const QVariant& v : numbers) {
+        ++n;
+        f.addChip({.code = QString("NUM-%1").arg(n), .name = n % 2 ? "칩저항" : "", .spec = "😀 규격 %1",
+                   .price = v, .stock = n % 3 ? QVariant(v) : QVariant(), .moq = n, .remark = QString(n * 40, 'x')});
+    }
+    f.env.exec("UPDATE PBAChip SET pbaBindo2 = -pbaVender2 * 7, pbaYearTotalQtn2 = pbaVender2 / 3, "
+               "pbaSubstitutes = NULL, pbaType = IF(pbaNo MOD 2, NULL, '')");
+    auto run = [&](bool byText, bool direct, StringGrid& grid) {
+        Query q(nullptr, DataModule::instance());
+        q.add(board::chipSearchStatement(byText));
+        if (byText)
+            for (const char* p : {"P1", "P2", "P3"})
+                q.paramByName(p).setText("%NUM%");
+        if (direct)
+            return board::readSearchGrid(grid, q);
+        q.setFetchOnDemand(true);
+        q.open();
+        board::streamSearchGrid(grid, q);
+        return true;
+    };
+    for (bool byText : {false, true}) {
+        StringGrid direct, viaQuery;
+        QVERIFY(run(byText, true, direct));
+        QVERIFY(run(byText, false, viaQuery));
+        QCOMPARE(direct.rowCount(), numbers.size() + 1);
+        QCOMPARE(direct.colCount(), viaQuery.colCount());
+        QCOMPARE(direct.rowCount(), viaQuery.rowCount());
+        for (int r = 0; r < direct.rowCount(); ++r)
+            for (int c = 0; c < direct.colCount(); ++c)
+                QVERIFY2(direct.cells(c, r) == viaQuery.cells(c, r),
+                         qPrintable(QString("(%1,%2): %3 / %4").arg(c).arg(r).arg(direct.cells(c, r), viaQuery.cells(c, r))));
+        QCOMPARE(direct.cells(7, 1), "0.0625");
+        QCOMPARE(direct.cells(7, 3), "1234.567");
+    }
+
+    // A result with a field this reading does not cover (a date) is left to the query: nothing read.
+    Query dated(nullptr, DataModule::instance());
+    dated.add("SELECT pbaNo, NOW() AS t FROM PBAChip");
+    StringGrid untouched;
+    QVERIFY(!board::readSearchGrid(untouched, dated));
+    QCOMPARE(untouched.rowCount(), 1);
 }
 
 QTEST_MAIN(TestBoardSearchPanel)

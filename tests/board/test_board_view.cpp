@@ -10,6 +10,7 @@
 #include "grid/DBNavigator.h"
 #include "platform/SheetReader.h"
 #include "requests/BuildPlanPage.h"
+#include "requests/GridExport.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -73,6 +74,7 @@ private slots:
     void itemListEditIsStoredOrRefused_data();
     void itemListEditIsStoredOrRefused();
     void longChipResultInBothGrids();
+    void partlyReadItemListPagesSortsAndExportsEveryRow();
     void productsListEditsAndDeletes();
     void bomExportToWorkbook();
     void closeHidesTheWindow();
@@ -838,6 +840,86 @@ void TestBoardView::unreadableListStillPreparesTheWindow()
     QCOMPARE(w->ui()->PageControl1->currentWidget(), static_cast<QWidget*>(w->ui()->tabBOM));
     QCOMPARE(w->ui()->pnlSearch->y(), 150);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestBoardView::partlyReadItemListPagesSortsAndExportsEveryRow()
+{
+    BoardFixture f;
+    // Codes three by three, two chips in five without one (more than a page of them, listed first): the pages
+    // must go on past equal and missing codes.
+    f.env.exec("INSERT INTO PBAChip (pbaType, pbaName, pbaSpec, pbaCode, pbaVender2, pbaStock2) "
+               "SELECT 'SMD', '칩저항', '10K', IF(seq MOD 5 < 2, NULL, CONCAT('C-', LPAD(seq DIV 3, 4, '0'))), "
+               "seq MOD 7, seq FROM seq_1_to_2600");
+    QList<int> listed;   // the part-number order, equal codes by their number
+    QList<int> coded;
+    QHash<int, double> price;
+    for (const QVariantList& r : f.env.rows("SELECT pbaNo, pbaCode, pbaVender2 FROM PBAChip ORDER BY pbaCode, pbaNo")) {
+        listed << r[0].toInt();
+        if (!r[1].isNull())
+            coded << r[0].toInt();
+        price[r[0].toInt()] = r[2].toDouble();
+    }
+    QCOMPARE(listed.size(), 2600);
+    QVERIFY(listed.size() - coded.size() > 1000);
+    QVERIFY(coded.size() > 1000);
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    Ui::TfPBA* u = w->ui();
+    u->PageControl1->setCurrentWidget(u->TabSheet2);
+    QueryModel* m = w->itemModel();
+    auto numbers = [&] {
+        QList<int> out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toInt();
+        return out;
+    };
+    auto scrollToTheEnd = [&] {
+        for (int guard = 0; guard < 50 && m->canFetchMore({}); ++guard) {
+            u->dbgAllItem->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+    };
+
+    // Every chip, once, in part-number order; and the same with a condition (the chips with a code).
+    QTest::mouseClick(u->btnSearchItem, Qt::LeftButton);
+    QCOMPARE(DataModule::instance()->FDQuery2->recordCount(), 2600);
+    QCOMPARE(m->rowCount(), 1000);
+    scrollToTheEnd();
+    QCOMPARE(numbers(), listed);
+    u->edtSearchCode->setText("C-");
+    QTest::mouseClick(u->btnSearchItem, Qt::LeftButton);
+    QCOMPARE(DataModule::instance()->FDQuery2->recordCount(), coded.size());
+    QCOMPARE(m->rowCount(), 1000);
+    scrollToTheEnd();
+    QCOMPARE(numbers(), coded);
+    u->edtSearchCode->clear();
+
+    // A sort of a search read in part: every row, by price, equal prices in part-number order.
+    QTest::mouseClick(u->btnSearchItem, Qt::LeftButton);
+    QCOMPARE(m->rowCount(), 1000);
+    const int priceColumn = DataModule::instance()->FDQuery2->fieldIndex("Vender12");
+    QVERIFY(priceColumn > 0);
+    m->sort(priceColumn, Qt::AscendingOrder);
+    QList<int> byPrice = listed;
+    std::stable_sort(byPrice.begin(), byPrice.end(), [&](int a, int b) { return price[a] < price[b]; });
+    QCOMPARE(m->rowCount(), 2600);
+    QCOMPARE(numbers(), byPrice);
+
+    // An export of a search read in part: the workbook holds every row.
+    QTest::mouseClick(u->btnSearchItem, Qt::LeftButton);
+    QCOMPARE(m->rowCount(), 1000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("items.xlsx");
+    GridToExcelThread(file, *u->dbgAllItem, *m);
+    SheetReader xl;
+    xl.open(file);
+    xl.openSheet(xl.sheetNames().first());
+    QCOMPARE(xl.recordCount(), 2600);
+    QList<int> exported;
+    for (xl.first(); !xl.eof(); xl.next())
+        exported << int(xl.number(0));
+    QCOMPARE(exported, listed);
+    QCOMPARE(f.env.dialogs.errors(), QStringList());
 }
 
 QTEST_MAIN(TestBoardView)

@@ -6,7 +6,12 @@
 #include "platform/Error.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace tarn;
 
@@ -40,6 +45,7 @@ private slots:
     void textBindingKeepsEmptyText();
     void messagesAreKorean_data();
     void messagesAreKorean();
+    void storedNumbersReadAsFifteenDigits();
 };
 
 void TestQuery::parse_data()
@@ -472,6 +478,39 @@ void TestQuery::messagesAreKorean()
     } catch (const Error& e) {
         QCOMPARE(e.message(), QStringLiteral("문장에 매개변수 'Nope'이(가) 없습니다."));
     }
+}
+
+void TestQuery::storedNumbersReadAsFifteenDigits()
+{
+    // A stored number reads as QString::number(v, 'g', 15) does, digit for digit, also where a value lies exactly
+    // halfway between two 15-digit texts and for the values a grid shows every day.
+    QList<double> values{0.0, -0.0, 1.0, -1.0, 0.1, 0.0625, 0.04, 1234.567, 1e15, 1e16, 1e-4, 1e-5, 1e21,
+                         123456789012345.0, 1234567890123456.0, 0.30000000000000004, 1e300, -1e-300, 5e-324,
+                         22522247170322.25, 231741450309996.5, -552988327109138.5, 4598340017639845.0,
+                         std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()};
+    QRandomGenerator rng(15);
+    for (int i = 0; i < 200000; ++i) {
+        switch (i % 4) {
+        case 0: values << double(rng.bounded(100000000)) / 100; break;
+        case 1: values << double(rng.bounded(1u << 30)) * 1e6 + 0.5; break;   // many ties at the 15th digit
+        case 2: values << (rng.generateDouble() - 0.5) * std::pow(10.0, int(rng.bounded(40)) - 20); break;
+        default: {
+            const quint64 bits = rng.generate64();
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            values << d;
+        }
+        }
+    }
+    int differ = 0;
+    for (double v : values) {
+        const QString want = QString::number(v, 'g', 15);
+        const QString got = FieldValue(QVariant(v)).asString();
+        if (got != want && differ++ < 5)
+            qWarning("%.17g: %s, not %s", v, qPrintable(got), qPrintable(want));
+    }
+    QCOMPARE(differ, 0);
 }
 
 QTEST_MAIN(TestQuery)

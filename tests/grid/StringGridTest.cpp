@@ -2,14 +2,20 @@
 
 #include "grid/StringGrid.h"
 #include "grid/StringGridModel.h"
+#include "platform/Formats.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <numeric>
+#include <optional>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using tarn::StringGrid;
@@ -91,6 +97,7 @@ private slots:
     void fontRowHeightAndWidths();
     void viewFollowsLoads();
     void modelKeepsQtsContract();
+    void rowsKeepTheirStateThroughSortsAndShapeChanges();
 };
 
 void StringGridTest::cellsAndShape()
@@ -718,6 +725,157 @@ void StringGridTest::modelKeepsQtsContract()
     grid.setCells(1, 2, u"x"_s);
     QCoreApplication::processEvents();
     QVERIFY(!QTest::currentTestFailed());
+}
+
+void StringGridTest::rowsKeepTheirStateThroughSortsAndShapeChanges()
+{
+    // Sorts only reorder the rows' positions; every later change of shape must still find each row's texts,
+    // box, alignment, key and number. A plain list of rows, changed alongside, says what the grid must hold.
+    struct Row
+    {
+        QStringList texts;
+        bool box = false, ticked = false, right = false;
+        QVariant key;
+        std::optional<double> number;   // behind column 1
+    };
+    int cols = 4;
+    std::vector<Row> rows;   // data rows 1 … n
+    StringGrid grid;
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.setColCount(cols);
+    QRandomGenerator rng(7);
+    int serial = 0;
+    auto newRow = [&] {
+        Row row;
+        for (int c = 0; c < cols; ++c)
+            row.texts << u"t%1"_s.arg(++serial);
+        row.box = rng.bounded(3) != 0;
+        row.ticked = row.box && rng.bounded(2) == 0;
+        row.right = rng.bounded(2) == 0;
+        if (rng.bounded(2))
+            row.key = serial;
+        if (rng.bounded(2))
+            row.number = serial + 0.0625;
+        return row;
+    };
+    auto write = [&](int r, const Row& row) {
+        for (int c = 0; c < cols; ++c)
+            grid.setCells(c, r, row.texts[c]);
+        if (row.box)
+            grid.addCheckBox(0, r, row.ticked);
+        else
+            grid.removeCheckBox(0, r);
+        grid.setAlignment(2, r, row.right ? Qt::AlignRight : Qt::AlignLeft);
+        grid.setRowKey(r, row.key);
+        if (row.number)
+            grid.setNumber(1, r, *row.number, u"#,##0"_s);
+        else
+            grid.setCells(1, r, row.texts[1]);
+    };
+    auto check = [&](const char* step) {
+        QCOMPARE(grid.rowCount(), int(rows.size()) + 1);
+        QCOMPARE(grid.model()->rowCount(), int(rows.size()));
+        for (int r = 1; r < grid.rowCount(); ++r) {
+            const Row& row = rows[std::size_t(r - 1)];
+            for (int c = 0; c < cols; ++c) {
+                const QString want = c == 1 && row.number ? tarn::formatFloat(u"#,##0"_s, *row.number) : row.texts[c];
+                QVERIFY2(grid.cells(c, r) == want, step);
+            }
+            QVERIFY2(grid.hasCheckBox(0, r) == row.box, step);
+            QVERIFY2(grid.getCheckBoxState(0, r) == row.ticked, step);
+            QVERIFY2((grid.alignment(2, r) == Qt::AlignRight) == row.right, step);
+            QVERIFY2(grid.rowKey(r) == row.key, step);
+            QVERIFY2(grid.hasNumber(1, r) == row.number.has_value(), step);
+            if (row.number)
+                QVERIFY2(grid.number(1, r) == *row.number, step);
+        }
+    };
+    for (int step = 0; step < 400 && !QTest::currentTestFailed(); ++step) {
+        const int n = int(rows.size());
+        switch (rng.bounded(8)) {
+        case 0: {   // a sort: any order of the data rows
+            std::vector<int> order(static_cast<std::size_t>(n));
+            std::iota(order.begin(), order.end(), 1);
+            std::shuffle(order.begin(), order.end(), std::mt19937(rng.generate()));
+            grid.permuteRows(order);
+            std::vector<Row> moved;
+            for (int from : order)
+                moved.push_back(rows[std::size_t(from - 1)]);
+            rows = std::move(moved);
+            check("sort");
+            break;
+        }
+        case 1: {   // insert
+            const int at = 1 + int(rng.bounded(n + 1));
+            grid.insertRow(at);
+            const Row row = newRow();
+            write(at, row);
+            rows.insert(rows.begin() + (at - 1), row);
+            check("insert");
+            break;
+        }
+        case 2: {   // append
+            const int at = grid.addRow();
+            const Row row = newRow();
+            write(at, row);
+            rows.push_back(row);
+            check("append");
+            break;
+        }
+        case 3:   // remove one
+            if (n > 0) {
+                const int at = 1 + int(rng.bounded(n));
+                grid.removeRow(at);
+                rows.erase(rows.begin() + (at - 1));
+                check("remove");
+            }
+            break;
+        case 4: {   // row count down or up
+            const int keep = int(rng.bounded(n + 6));
+            grid.setRowCount(keep + 1);
+            if (keep < n)
+                rows.resize(std::size_t(keep));
+            for (int r = n + 1; r <= keep; ++r) {
+                const Row row = newRow();
+                write(r, row);
+                rows.push_back(row);
+            }
+            check("row count");
+            break;
+        }
+        case 5: {   // remove the ticked rows
+            int ticked = 0;
+            for (const Row& row : rows)
+                ticked += row.ticked ? 1 : 0;
+            QCOMPARE(grid.removeCheckedRows(0), ticked);
+            std::erase_if(rows, [](const Row& row) { return row.ticked; });
+            check("remove ticked");
+            break;
+        }
+        case 6: {   // a column more or fewer (never below the three the state lives in)
+            const int to = cols == 4 ? 5 : 4;
+            grid.setColCount(to);
+            for (Row& row : rows) {
+                if (to > cols)
+                    row.texts << QString();
+                else
+                    row.texts.removeLast();
+            }
+            cols = to;
+            check("columns");
+            break;
+        }
+        default:   // grow a little
+            for (int i = 0; i < 3; ++i) {
+                const int at = grid.addRow();
+                const Row row = newRow();
+                write(at, row);
+                rows.push_back(row);
+            }
+            check("grow");
+            break;
+        }
+    }
 }
 
 QTEST_MAIN(StringGridTest)
