@@ -25,6 +25,7 @@
 #include "product/SelectedProducts.h"
 #include "sales/PriceGrids.h"
 #include "sales/SalesStatements.h"
+#include "sales/SheetImport.h"
 #include "sales/TfSales.h"
 
 #include "ui_TfSales.h"
@@ -387,7 +388,7 @@ int main(int argc, char* argv[])
         product::CodeList = codes;
         product::NameList = names;
         dialogs.shown.clear();
-        saves.push_back(timeIt([&] { w->btnMOQPriceSaveClick(); }));
+        saves.push_back(timeIt([&] { w->pricePage()->btnMOQPriceSaveClick(); }));
         if (!dialogs.shown.isEmpty())
             qFatal("unexpected message: %s", qPrintable(dialogs.shown.first().left(300)));
         plainSaves.push_back(plainSave());
@@ -407,7 +408,7 @@ int main(int argc, char* argv[])
     std::vector<double> sheets, sizing;
     for (int i = 0; i < 5; ++i) {
         sheets.push_back(timeIt([&] { u->btnPriceExcelOpen->click(); }));
-        sizing.push_back(timeIt([&] { w->AutoSizeDBGridColumns(u->DBGrid2); }));
+        sizing.push_back(timeIt([&] { sales::AutoSizeDBGridColumns(u->DBGrid2); }));
     }
     std::printf("price sheet %d x %d read and shown, sized:     %8.1f ms  (goal < 1000)\n",
                 u->DBGrid2->model()->rowCount(), u->DBGrid2->model()->columnCount(), median(sheets));
@@ -419,7 +420,7 @@ int main(int argc, char* argv[])
     const QString comsFile = home.filePath(u"companies.xlsx"_s);
     writeCompanySheet(comsFile);
     u->PageControl1->setCurrentWidget(u->TabSheet8);
-    w->CreateComsTable();
+    w->companiesPage()->CreateComsTable();
     dialogs.file = comsFile;
     u->btnEachBOMInput->click();
     run(admin, u"DELETE FROM Coms"_s);

@@ -142,4 +142,21 @@ history::Record erpItemRecord(const QString& itemCode)
     return {u"품목 "_s + itemCode, {{u"ECOUNTItem"_s, {{u"PROD_CD"_s, itemCode}}}}};
 }
 
+history::Record itemPriceRecord(const QString& code, const QString& name)
+{
+    return {u"가격 ["_s + code + u"] "_s + name, {{u"ItemPrice"_s, {{u"ItemCode"_s, code}, {u"ItemName"_s, name}}}}};
+}
+
+history::Record moqPriceRecord(const QString& code, const QString& name)
+{
+    return {u"MOQ가격 ["_s + code + u"] "_s + name,
+            {{u"ItemMOQPrice"_s, {{u"proCode"_s, code}, {u"proName"_s, name}}}}};
+}
+
+history::Record customerPriceRecord(const QString& code, const QString& name)
+{
+    return {u"업체별가격 ["_s + code + u"] "_s + name,
+            {{u"ItemCustomerPrice"_s, {{u"proCode"_s, code}, {u"proName"_s, name}}}}};
+}
+
 } // namespace tarn

@@ -47,5 +47,10 @@ history::Record boardBomLineRecord(const QString& code, const QString& name, con
 history::Record productRecord(const QString& code, const QString& name);         // the product and its BOM
 history::Record productBomLineRecord(const QString& code, const QString& name, const QString& itemCode);
 history::Record erpItemRecord(const QString& itemCode);
+// The sales window's price records of one item (code and name as its list names it). A tier and a customer row
+// are found by the item they belong to: every tier (customer row) of the item is listed.
+history::Record itemPriceRecord(const QString& code, const QString& name);
+history::Record moqPriceRecord(const QString& code, const QString& name);
+history::Record customerPriceRecord(const QString& code, const QString& name);
 
 } // namespace tarn

@@ -61,7 +61,7 @@ void TestSalesPresets::presetRoundTrip()
     c->setCells(13, 3, "비고 = 값; [섹션]");
     c->setColWidth(2, 140);
     u->edtTerms->setValue(3);
-    w->coef = {1234.5, -0.25, 1e-7};
+    w->pricePage()->coef = {1234.5, -0.25, 1e-7};
     const QStringList tierRow = rowTexts(u->asgPoly, 2);
 
     u->cbbProducts->setEditText("QW 기본");
@@ -90,7 +90,7 @@ void TestSalesPresets::presetRoundTrip()
     f.env.exec("DELETE FROM ItemCustomerPrice");
     f.select(w, {"[QW-100] 도어락 본체"});
     c->setColWidth(2, 60);
-    w->coef = {};
+    w->pricePage()->coef = {};
     u->edtTerms->setValue(10);
     u->cbbProducts->setCurrentIndex(-1);
     u->cbbProducts->setCurrentIndex(u->cbbProducts->findText("QW 기본"));
@@ -104,9 +104,9 @@ void TestSalesPresets::presetRoundTrip()
     QCOMPARE(c->cells(1, 0), QString("판매처"));
     QCOMPARE(c->cells(2, 0), QString("[1]가격조건"));
     QCOMPARE(u->edtTerms->value(), 3);
-    QCOMPARE(w->coef[0], 1234.5);
-    QCOMPARE(w->coef[1], -0.25);
-    QCOMPARE(w->coef[2], 1e-7);
+    QCOMPARE(w->pricePage()->coef[0], 1234.5);
+    QCOMPARE(w->pricePage()->coef[1], -0.25);
+    QCOMPARE(w->pricePage()->coef[2], 1e-7);
     QCOMPARE(u->edtPoly->text(), QString("C0:1234.5  C1:-0.25  C2:1E-7  "));
     // Choosing redraws both price curves.
     QCOMPARE(seriesPoints(w, 0), (QList<QPointF>{{1, 1250}, {20, 1350}}));
