@@ -620,7 +620,19 @@ void indexLoggedQuery(DataModule* dm, qint64 logNo, const Query& query)
         clearIndex(dm);
         return;
     }
-    KeyQueue::of(dm)->add(logNo, d.keys);
+    std::vector<KeyValue> keys = d.keys;
+    // A record known by the number the server gives it: an insert never names that number, so it is indexed from
+    // the statement's own insert id, or the record's history would begin at its first change.
+    static const QStringList numbered{u"ChipBulChul"_s, u"ItemBulChul"_s, u"ChipRequest"_s, u"ItemRequest"_s};
+    if (d.verb == u"추가"_s && numbered.contains(d.table) && query.lastInsertId().toLongLong() > 0) {
+        const QString column = keyColumns(d.table).value(0);
+        const bool named = std::any_of(d.written.begin(), d.written.end(), [&](const auto& w) {
+            return w.first.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (!named)
+            keys.push_back({d.table, column, QString::number(query.lastInsertId().toLongLong()), KeyRole::Inserted});
+    }
+    KeyQueue::of(dm)->add(logNo, keys);
 }
 
 void flushKeys(DataModule* dm)

@@ -307,9 +307,7 @@ qint64 IssueRequestPage::astgBulChulRequestApply(int row, Query& q)
     Logging(q, QString());
     if (exists)
         return 0;
-    const qint64 inserted = q.lastInsertId().toLongLong();
-    indexInsertedRecord(q, inserted);
-    return inserted;
+    return q.lastInsertId().toLongLong();
 }
 
 void IssueRequestPage::saveTicked()

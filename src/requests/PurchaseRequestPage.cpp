@@ -275,9 +275,7 @@ qint64 PurchaseRequestPage::astgGuMaeRequestApply(int row, Query& q)
     Logging(q, QString());
     if (exists)
         return 0;
-    const qint64 inserted = q.lastInsertId().toLongLong();
-    indexInsertedRecord(q, inserted);
-    return inserted;
+    return q.lastInsertId().toLongLong();
 }
 
 RequestPage::SaveResult PurchaseRequestPage::saveTicked()

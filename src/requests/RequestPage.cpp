@@ -122,8 +122,8 @@ history::Record RequestPage::rowRecord(int row) const
     const QString code = m_grid->cells(m_historyCodeCol, row).trimmed();
     record.caption =
         m_historyWhat + u" NO "_s + QString::number(key) + (code.isEmpty() ? QString() : u" ("_s + code + u")"_s);
-    // The record number alone: every statement of these pages names it (the inserts through the index, see
-    // indexInsertedRecord), while the part code is shared by every request for that part.
+    // The record number alone: every statement of these pages names it (an insert through the number the server
+    // gave it, which the change-log writer indexes), while the part code is shared by every request for that part.
     record.targets.push_back({m_historyTable, {{m_historyKey, QString::number(key)}}});
     return record;
 }
@@ -400,42 +400,6 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
     if (!result.refused.isEmpty())
         Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + result.refused.join(u"\r\n"_s));
     return result;
-}
-
-void RequestPage::indexInsertedRecord(const Query& insert, qint64 id) const
-{
-    if (id <= 0 || m_historyKey.isEmpty())
-        return;
-    DataModule* dm = insert.module() ? insert.module() : DataModule::instance();
-    // The change-log row just written on this connection is the last row it numbered (the key rows have no
-    // numbers of their own); checked against the statement, so nothing else is ever given this record's number.
-    Query log(nullptr, dm);
-    log.add(u"Select logNo From Logging where logNo = LAST_INSERT_ID() AND logQuery = :P1"_s);
-    log.paramByName(u"P1"_s).setText(insert.sql());
-    log.open();
-    if (log.eof())
-        return;
-    const qint64 logNo = log.field(0).asInteger();
-    log.close();
-    // One key row more beside those the change-log writer queues for the row (what the statement bound). It is
-    // written in the caller's transaction, so a rollback takes it back with the record and its log row.
-    Query key(nullptr, dm);
-    key.add(u"Insert into LoggingKey (logNo,keyTable,keyColumn,keyValue,keyRole) values (:L,:T,:C,:V,:R)"_s);
-    key.paramByName(u"L"_s).setValue(logNo);
-    key.paramByName(u"T"_s).setText(m_historyTable);
-    key.paramByName(u"C"_s).setText(m_historyKey);
-    key.paramByName(u"V"_s).setText(QString::number(id));
-    key.paramByName(u"R"_s).setText(QString(QLatin1Char(char(history::KeyRole::Inserted))));
-    try {
-        key.execSql();
-    } catch (const Error& e) {
-        // A database from before the index, or an account that may not write it: the record and its log row
-        // stand; the history then finds the record from its first update on.
-        constexpr int kNoSuchTable = 1146;
-        constexpr int kNoRight = 1142;
-        if (e.nativeCode() != kNoSuchTable && e.nativeCode() != kNoRight)
-            throw;
-    }
 }
 
 bool RequestPage::recordExists(Query& q, const QString& selectOne, int row) const

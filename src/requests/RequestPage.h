@@ -164,11 +164,6 @@ protected:
                                 const std::function<qint64(int row, Query& q)>& write);
     std::vector<int> unsavedTickedRows() const;
 
-    // After the insert `q` of new record `id` and its change-log row (inside the save's transaction): the log row
-    // is also found by the record's number, which the statement itself cannot name (the server gave it), so the new
-    // record's history starts with its "추가" and not with a row of some other record of the same part.
-    void indexInsertedRecord(const Query& q, qint64 id) const;
-
     // Whether `row`'s code is in the master its list joins (chip master / ERP items): a request for any other
     // code would be stored and never listed again.
     RowCheck checkInMaster(int row, int codeCol) const;
