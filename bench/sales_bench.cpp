@@ -31,6 +31,9 @@
 #include "ui_TfSales.h"
 
 #include <QApplication>
+#include <QListWidget>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLineSeries>
@@ -384,9 +387,19 @@ int main(int argc, char* argv[])
     };
     std::vector<double> saves, plainSaves;
     const int logsBefore = dm.run(u"SELECT COUNT(*) FROM Logging"_s, {}).rows[0][0].toInt();
+    // The save acts on the entries highlighted in the list, as the user selects them.
+    {
+        const QSet<QString> wanted(codes.begin(), codes.end());
+        const QSignalBlocker quiet(list);
+        list->clearSelection();
+        for (int r = 0; r < list->count(); ++r) {
+            const QString t = list->item(r)->text();
+            list->item(r)->setSelected(wanted.contains(t.mid(1, t.indexOf(u']') - 1)));
+        }
+        if (list->selectedItems().size() != codes.size())
+            qFatal("%d of %d items selected", int(list->selectedItems().size()), int(codes.size()));
+    }
     for (int i = 0; i < 5; ++i) {
-        product::CodeList = codes;
-        product::NameList = names;
         dialogs.shown.clear();
         saves.push_back(timeIt([&] { w->pricePage()->btnMOQPriceSaveClick(); }));
         if (!dialogs.shown.isEmpty())

@@ -15,6 +15,10 @@
 // Each time is the median of several runs.
 #include "Figure.h"
 #include "BenchKit.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include "data/Session.h"
 #include "board/TfPBA.h"
 #include "data/DataModule.h"
@@ -118,6 +122,11 @@ void logPart(const QString& socket)
 
 void chipsPart(const QString& socket)
 {
+    // The viewer part's million rows are freed, but the allocator keeps the pages until asked: hand them back, so
+    // that the figure below is what the board window holds and not what the process held before it.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     const QString schemaName = u"scale_bench_chips"_s;
     {
         QSqlDatabase admin = connectRoot(u"bench-admin-chips"_s, socket);

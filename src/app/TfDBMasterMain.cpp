@@ -487,7 +487,8 @@ void TfDBMasterMain::openWorkWindow(const QString& menuEntry)
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         // "Maximised" is a request to the window manager; without one (a bare X server, a kiosk session) the
         // window keeps its designed size, which may be larger than the screen and hide its right-hand tools.
-        fitToScreen(w, w->size());
+        // This window's frame is what the window manager will put around the new one.
+        fitToScreen(w, w->size(), frameGeometry().size() - size());
     }
 }
 

@@ -22,14 +22,14 @@ int within(int pos, int length, int start, int room)
 }
 } // namespace
 
-void fitToScreen(QWidget* window, const QSize& wanted)
+void fitToScreen(QWidget* window, const QSize& wanted, const QSize& expectedFrame)
 {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // The frame is known once the window has been shown; before that it counts as none.
-    const QSize frame = window->isVisible() ? window->frameGeometry().size() - window->size() : QSize(0, 0);
+    const QSize known = window->isVisible() ? window->frameGeometry().size() - window->size() : QSize(0, 0);
+    const QSize frame = known.expandedTo(expectedFrame);
     const QSize client = fittedSize(wanted, area.size() - frame);
     window->resize(client.expandedTo(window->minimumSize()).boundedTo(area.size() - frame));
     const QRect outer(window->pos(), window->size() + frame);

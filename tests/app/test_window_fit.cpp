@@ -35,6 +35,7 @@ class TestWindowFit : public QObject
 private slots:
     void fittedSizes_data();
     void fittedSizes();
+    void windowFitsWithTheFrameToCome();
     void changeLogViewerFitsTheScreen();
     void searchPanelFitsTheWindow();
     void adminPanelIsOpaque();
@@ -62,6 +63,23 @@ void TestWindowFit::fittedSizes()
     QFETCH(QSize, available);
     QFETCH(QSize, fitted);
     QCOMPARE(fittedSize(wanted, available), fitted);
+}
+
+void TestWindowFit::windowFitsWithTheFrameToCome()
+{
+    // A work window is fitted before the window manager frames it; the frame of a window already framed stands in,
+    // or a window of the screen's size reaches below the screen by its title bar.
+    QWidget w;
+    w.move(40, 30);
+    const QRect area = w.screen()->availableGeometry();
+    const QSize frame(2, 25);
+    fitToScreen(&w, QSize(1600, 900), frame);
+    QCOMPARE(w.size(), area.size() - frame);
+    QVERIFY(area.contains(QRect(w.pos(), w.size() + frame)));
+    // Where it fits, the designed size stays.
+    fitToScreen(&w, QSize(800, 600), frame);
+    QCOMPARE(w.size(), QSize(800, 600));
+    QVERIFY(area.contains(QRect(w.pos(), w.size() + frame)));
 }
 
 void TestWindowFit::changeLogViewerFitsTheScreen()
