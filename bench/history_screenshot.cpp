@@ -7,6 +7,7 @@
 //       docs/screenshots/history.png docs/screenshots/bom-compare.png          (one command line)
 // Indexes the demo change log as the first login does, opens the history of the part RES-0001 (its stock edited on
 // several days) with the newest row selected, and the comparison of the two demo boards sharing the most parts.
+#include "ScreenshotKit.h"
 #include "app/Application.h"
 #include "data/DataModule.h"
 #include "data/HistoryIndex.h"
@@ -28,23 +29,11 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: history_screenshot SOCKET SCHEMA HISTORY.png COMPARE.png\n");
+    const auto shot = bench::startScreenshot(app, argc, argv, 5, "history_screenshot SOCKET SCHEMA HISTORY.png COMPARE.png");
+    if (!shot)
         return 2;
-    }
-    applyStyle(app);
-
-    QTemporaryDir home;
-    paths::setProgramDir(home.path());
-    DatabaseSettings settings;
-    settings.socket = QString::fromLocal8Bit(argv[1]);
-    settings.schema = QString::fromLocal8Bit(argv[2]);
-    settings.user = u"root"_s;
-    DataModule dm(settings);
-    session::DBLOGIN_OK = true;
-    session::DBID = u"demo"_s;
-    history::ensureTables(&dm);
-    history::fill(&dm);
+    history::ensureTables(shot->dm.get());
+    history::fill(shot->dm.get());
 
     auto* history = new HistoryDialog(chipRecord(u"RES-0001"_s), nullptr);
     history->resize(1100, 520);
@@ -52,7 +41,7 @@ int main(int argc, char* argv[])
     history->grid()->setCurrentCell(3, 1);
 
     // The two boards that share the most parts, so the comparison shows more than additions and removals.
-    Query boards(nullptr, &dm);
+    Query boards(nullptr, shot->dm.get());
     boards.add(u"Select A.bomCode, A.bomName, B.bomCode, B.bomName, COUNT(*) AS shared From PBABOM A Join PBABOM B "
                u"On B.bomItemCode = A.bomItemCode AND B.bomCode > A.bomCode "
                u"Group By A.bomCode, A.bomName, B.bomCode, B.bomName Order By shared DESC, A.bomCode LIMIT 1"_s);

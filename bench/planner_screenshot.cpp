@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1600x900x24" planner_screenshot SOCKET board_demo docs/screenshots/planner.png
 // Opens the window on the demo data, lists two boards that share parts on the page "소요량 계획" with a number of
 // sets each, computes the plan and saves the window as PNG.
+#include "ScreenshotKit.h"
 #include "app/Application.h"
 #include "data/Session.h"
 #include "board/TfPBA.h"
@@ -30,21 +31,9 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: planner_screenshot SOCKET SCHEMA OUT.png\n");
+    const auto shot = bench::startScreenshot(app, argc, argv, 4, "planner_screenshot SOCKET SCHEMA OUT.png");
+    if (!shot)
         return 2;
-    }
-    applyStyle(app);
-
-    QTemporaryDir home;
-    paths::setProgramDir(home.path());
-    DatabaseSettings settings;
-    settings.socket = QString::fromLocal8Bit(argv[1]);
-    settings.schema = QString::fromLocal8Bit(argv[2]);
-    settings.user = u"root"_s;
-    DataModule dm(settings);
-    session::DBLOGIN_OK = true;
-    session::DBID = u"demo"_s;
 
     auto* w = new TfPBA();
     Ui::TfPBA* u = w->ui();

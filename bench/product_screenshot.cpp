@@ -8,6 +8,7 @@
 // stock-out worksheet of the two products).
 // Opens the window on the demo data, selects two products that share items, shows the end of their combined BOM
 // with the totals row and saves the window as PNG.
+#include "ScreenshotKit.h"
 #include "app/Application.h"
 #include "data/Session.h"
 #include "grid/StringGrid.h"
@@ -32,21 +33,9 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: product_screenshot SOCKET SCHEMA OUT.png [PAGE]\n");
+    const auto shot = bench::startScreenshot(app, argc, argv, 4, "product_screenshot SOCKET SCHEMA OUT.png [PAGE]");
+    if (!shot)
         return 2;
-    }
-    applyStyle(app);
-
-    QTemporaryDir home;
-    paths::setProgramDir(home.path());
-    DatabaseSettings settings;
-    settings.socket = QString::fromLocal8Bit(argv[1]);
-    settings.schema = QString::fromLocal8Bit(argv[2]);
-    settings.user = u"root"_s;
-    DataModule dm(settings);
-    session::DBLOGIN_OK = true;
-    session::DBID = u"demo"_s;
 
     auto* w = new TfProducts();
     w->resize(1280, 800);

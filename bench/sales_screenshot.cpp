@@ -7,6 +7,7 @@
 // Opens the window on the demo data (the "QW" models listed), clicks the first model on the price page so that
 // its price row, customer prices and ten quantity tiers load with the target-price curve, recomputes the margins
 // ("계산"), asks the calculator for 300 pieces and saves the window as PNG.
+#include "ScreenshotKit.h"
 #include "app/Application.h"
 #include "data/Session.h"
 #include "data/DataModule.h"
@@ -26,21 +27,9 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: sales_screenshot SOCKET SCHEMA OUT.png\n");
+    const auto shot = bench::startScreenshot(app, argc, argv, 4, "sales_screenshot SOCKET SCHEMA OUT.png");
+    if (!shot)
         return 2;
-    }
-    applyStyle(app);
-
-    QTemporaryDir home;
-    paths::setProgramDir(home.path());
-    DatabaseSettings settings;
-    settings.socket = QString::fromLocal8Bit(argv[1]);
-    settings.schema = QString::fromLocal8Bit(argv[2]);
-    settings.user = u"root"_s;
-    DataModule dm(settings);
-    session::DBLOGIN_OK = true;
-    session::DBID = u"demo"_s;
 
     auto* w = new TfSales();
     Ui::TfSales* u = w->ui();
