@@ -128,22 +128,10 @@ void TfPBA::btnBoardHistoryClick()
 
 void TfPBA::btnBOMCompareClick()
 {
-    QStringList codes, names;
-    readSelectedEntries(*m_ui->lsbProductBOM, codes, names);
-    if (codes.size() == 1) {
-        compareWithImport(codes[0], names[0]);
-        return;
-    }
-    if (codes.size() != 2) {
-        Dialogs::message(
-            this,
-            u"비교할 PBA 두 개(또는 붙여넣은 BOM이나 엑셀 시트와 비교할 PBA 한 개)를 왼쪽 목록에서 선택하세요."_s);
-        return;
-    }
-    const BomSide a = storedBoardBom(codes[0], names[0]);
-    const BomSide b = storedBoardBom(codes[1], names[1]);
-    auto* dialog = new BomCompareDialog(a, b, this);
-    dialog->show();
+    compareSelectedBoms(
+        this, *m_ui->lsbProductBOM,
+        u"비교할 PBA 두 개(또는 붙여넣은 BOM이나 엑셀 시트와 비교할 PBA 한 개)를 왼쪽 목록에서 선택하세요."_s, storedBoardBom,
+        [this](const QString& code, const QString& name) { compareWithImport(code, name); });
 }
 
 void TfPBA::compareWithImport(const QString& code, const QString& name)

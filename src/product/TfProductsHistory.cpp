@@ -108,20 +108,10 @@ void TfProducts::btnProductHistoryClick()
 
 void TfProducts::btnBOMCompareClick()
 {
-    QStringList codes, names;
-    readSelectedEntries(*m_ui->lsbProductBOM, codes, names);
-    if (codes.size() == 1) {
-        compareWithImport(codes[0], names[0]);
-        return;
-    }
-    if (codes.size() != 2) {
-        Dialogs::message(
-            this,
-            u"비교할 제품 두 개(또는 붙여넣은 BOM이나 엑셀 시트와 비교할 제품 한 개)를 왼쪽 목록에서 선택하세요."_s);
-        return;
-    }
-    auto* dialog = new BomCompareDialog(storedProductBom(codes[0], names[0]), storedProductBom(codes[1], names[1]), this);
-    dialog->show();
+    compareSelectedBoms(
+        this, *m_ui->lsbProductBOM,
+        u"비교할 제품 두 개(또는 붙여넣은 BOM이나 엑셀 시트와 비교할 제품 한 개)를 왼쪽 목록에서 선택하세요."_s, storedProductBom,
+        [this](const QString& code, const QString& name) { compareWithImport(code, name); });
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Formats.h"
@@ -256,6 +257,24 @@ bool confirmBomReplace(QWidget* window, const QString& text, const std::function
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
         dialog.exec();
     }
+}
+
+void compareSelectedBoms(QWidget* window, const QListWidget& list, const QString& chooseText,
+                         const std::function<BomSide(const QString& code, const QString& name)>& stored,
+                         const std::function<void(const QString& code, const QString& name)>& compareOne)
+{
+    QStringList codes, names;
+    readSelectedEntries(list, codes, names);
+    if (codes.size() == 1) {
+        compareOne(codes[0], names[0]);
+        return;
+    }
+    if (codes.size() != 2) {
+        Dialogs::message(window, chooseText);
+        return;
+    }
+    auto* dialog = new BomCompareDialog(stored(codes[0], names[0]), stored(codes[1], names[1]), window);
+    dialog->show();
 }
 
 } // namespace tarn

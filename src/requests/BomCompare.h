@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+
+class QListWidget;
 #include <functional>
 #include <utility>
 #include <vector>
@@ -87,6 +89,12 @@ private:
     QComboBox* m_chooser = nullptr;
     QCheckBox* m_show[4] = {};
 };
+
+// "BOM 비교" of the entries highlighted in a window's list: two are compared as `stored` reads them, one is handed
+// to `compareOne` (against a pasted block or a sheet), any other count is refused with `chooseText`.
+void compareSelectedBoms(QWidget* window, const QListWidget& list, const QString& chooseText,
+                         const std::function<BomSide(const QString& code, const QString& name)>& stored,
+                         const std::function<void(const QString& code, const QString& name)>& compareOne);
 
 // The confirmation of an import that replaces BOMs: `text` with the answers "예", "아니오" and "변경 내용 보기".
 // The third shows the comparison of what is stored and what the import would write (`changes`, read only when

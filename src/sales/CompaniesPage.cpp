@@ -59,17 +59,6 @@ void CompaniesPage::setUp(Ui::TfSales* ui)
     onEvent(m_ui->Button3, &QPushButton::clicked, this, &CompaniesPage::Button3Click);
 }
 
-void CompaniesPage::progressStart(int maximum)
-{
-    m_ui->advProgressBar->setRange(0, std::max(0, maximum));
-    m_ui->advProgressBar->setValue(0);
-}
-
-void CompaniesPage::progressTo(int value)
-{
-    m_ui->advProgressBar->setValue(value);
-}
-
 void CompaniesPage::LoadExcelToGrid(const QString& fileName, const QString& sheetName, QTableView* grid)
 {
     sales::LoadExcelToGrid(fileName, sheetName, grid, m_comsSheet);
@@ -145,7 +134,7 @@ void CompaniesPage::InsertDataFromGridToComsTable(QTableView* grid)
     std::optional<BusyScope> busy(std::in_place, this, u"거래처 DB에 넣기"_s, u"sales-companies-import"_s,
                                   BusyScope::Input::Exclusive);
     Transaction tx(DataModule::instance());
-    progressStart(xl->recordCount());
+    sales::startProgress(*m_ui->advProgressBar, xl->recordCount());
     int written = 0, skipped = 0;
     for (xl->first(); !xl->eof(); xl->next()) {
         keepResponsive();
@@ -158,7 +147,7 @@ void CompaniesPage::InsertDataFromGridToComsTable(QTableView* grid)
         const QString code = xl->text(1);
         if (code.isEmpty()) {
             ++skipped;
-            progressTo(xl->recNo() + 1);
+            m_ui->advProgressBar->setValue(xl->recNo() + 1);
             continue;
         }
         find.close();
@@ -174,7 +163,7 @@ void CompaniesPage::InsertDataFromGridToComsTable(QTableView* grid)
         write.execSql();
         Logging(write, QString());
         ++written;
-        progressTo(xl->recNo() + 1);
+        m_ui->advProgressBar->setValue(xl->recNo() + 1);
     }
     if (busy->stopRequested()) {
         tx.rollback();

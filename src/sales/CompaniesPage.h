@@ -42,8 +42,6 @@ public:
 private:
     // The companies table is made on first use, so "열기" and "DB에 넣기" work on a new database.
     void ensureComsTable();
-    void progressStart(int maximum);
-    void progressTo(int value);
 
     Ui::TfSales* m_ui = nullptr;
     SheetTableModel* m_comsSheet;

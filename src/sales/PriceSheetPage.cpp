@@ -53,17 +53,6 @@ void PriceSheetPage::setUp(Ui::TfSales* ui)
     onEvent(m_ui->btnPriceToItemPrice, &QPushButton::clicked, this, &PriceSheetPage::btnPriceToItemPriceClick);
 }
 
-void PriceSheetPage::progressStart(int maximum)
-{
-    m_ui->advProgressBar->setRange(0, std::max(0, maximum));
-    m_ui->advProgressBar->setValue(0);
-}
-
-void PriceSheetPage::progressTo(int value)
-{
-    m_ui->advProgressBar->setValue(value);
-}
-
 void PriceSheetPage::LoadExcelToGrid(const QString& fileName, const QString& sheetName, QTableView* grid)
 {
     sales::LoadExcelToGrid(fileName, sheetName, grid, m_priceSheet);
@@ -137,7 +126,7 @@ void PriceSheetPage::btnPriceToItemPriceClick()
     std::optional<BusyScope> busy(std::in_place, this, u"단가 시트 DB삽입"_s, u"sales-price-sheet-import"_s,
                                   BusyScope::Input::Exclusive);
     Transaction tx(DataModule::instance());
-    progressStart(xl->recordCount() - 1);
+    sales::startProgress(*m_ui->advProgressBar, xl->recordCount() - 1);
     int written = 0;
     const QDateTime now = QDateTime::currentDateTime();
     for (xl->first(); !xl->eof(); xl->next()) {
@@ -160,7 +149,7 @@ void PriceSheetPage::btnPriceToItemPriceClick()
             InsertOrUpdateItemCustomerPrice2(*m_own, code, name, xl->text(kSheetCustomer), conditions, QString(), now);
             ++written;
         }
-        progressTo(xl->recNo() + 1);
+        m_ui->advProgressBar->setValue(xl->recNo() + 1);
         keepResponsive();
     }
     if (busy->stopRequested()) {

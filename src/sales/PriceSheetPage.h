@@ -35,8 +35,6 @@ public:
     void btnPriceToItemPriceClick();
 
 private:
-    void progressStart(int maximum);
-    void progressTo(int value);
 
     Ui::TfSales* m_ui = nullptr;
     Query* m_own;   // the import's statements

@@ -10,6 +10,7 @@
 #include "sales/PriceGrids.h"
 #include "sales/PriceRecords.h"
 #include "sales/SalesStatements.h"
+#include "sales/SheetImport.h"
 
 #include "ui_TfSales.h"
 
@@ -147,17 +148,6 @@ void SalesPricePage::connectEvents()
     onEvent(u->Button6, &QPushButton::clicked, this, &SalesPricePage::Button6Click);
 }
 
-void SalesPricePage::progressStart(int maximum)
-{
-    m_ui->advProgressBar->setRange(0, std::max(0, maximum));
-    m_ui->advProgressBar->setValue(0);
-}
-
-void SalesPricePage::progressTo(int value)
-{
-    m_ui->advProgressBar->setValue(value);
-}
-
 void SalesPricePage::showItem(const QString& code, const QString& name)
 {
     m_itemCode = code;
@@ -262,13 +252,13 @@ void SalesPricePage::astgItemPriceMultiInput(const QStringList& codes, const QSt
         return;
     WaitCursor wait;
     Transaction tx(DataModule::instance());
-    progressStart(int(codes.size()));
+    sales::startProgress(*m_ui->advProgressBar, int(codes.size()));
     auto number = [&](int c) { return grid.numberToSave(c, 1).value_or(0); };
     for (int i = 0; i < codes.size(); ++i) {
         InsertOrUpdateItemMultiPrice(codes.at(i), names.value(i), number(ipMaterial), number(ipLabour),
                                      number(ipCost), number(ipStandard), number(ipMinimum), number(ipOverseas),
                                      number(ipAgent));
-        progressTo(i + 1);
+        m_ui->advProgressBar->setValue(i + 1);
     }
     tx.commit();
 }
@@ -413,12 +403,12 @@ void SalesPricePage::btnMOQPriceSaveClick()
     DataModule::instance()->ensureOpen();
     WaitCursor wait;
     Transaction tx(DataModule::instance());
-    progressStart(int(codes.size()));
+    sales::startProgress(*m_ui->advProgressBar, int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
         saveTiers(grid, [&](double q, double fin, double target, double dollar, const QString& remark) {
             InsertOrUpdateItemMOQPrice(codes.at(i), names.value(i), q, fin, target, dollar, remark);
         });
-        progressTo(i + 1);
+        m_ui->advProgressBar->setValue(i + 1);
     }
     tx.commit();
 }
@@ -437,14 +427,14 @@ void SalesPricePage::Button9Click()
     const QString group = m_ui->cbbProducts->currentText().left(4);
     WaitCursor wait;
     Transaction tx(DataModule::instance());
-    progressStart(int(codes.size()) - 1);
+    sales::startProgress(*m_ui->advProgressBar, int(codes.size()) - 1);
     for (int i = 0; i < codes.size(); ++i) {
         if (names.value(i).contains(group)) {
             saveTiers(grid, [&](double q, double fin, double target, double dollar, const QString& remark) {
                 InsertOrUpdateItemMOQPrice(codes.at(i), names.value(i), q, fin, target, dollar, remark);
             });
         }
-        progressTo(i);
+        m_ui->advProgressBar->setValue(i);
     }
     tx.commit();
 }
@@ -475,7 +465,7 @@ void SalesPricePage::btnCustomerPriceSaveClick()
     grid.finishEditing();
     WaitCursor wait;
     Transaction tx(DataModule::instance());
-    progressStart(int(codes.size()));
+    sales::startProgress(*m_ui->advProgressBar, int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
         for (int r = 1; r < grid.rowCount(); ++r) {
             if (grid.cells(cusCustomer, r).isEmpty())
@@ -486,7 +476,7 @@ void SalesPricePage::btnCustomerPriceSaveClick()
             sales::InsertOrUpdateItemCustomerPrice2(*m_own, codes.at(i), names.value(i), grid.cells(cusCustomer, r),
                                                     prices, grid.cells(cusRemark, r), QDateTime::currentDateTime());
         }
-        progressTo(i + 1);
+        m_ui->advProgressBar->setValue(i + 1);
     }
     tx.commit();
 }

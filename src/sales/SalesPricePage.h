@@ -114,8 +114,6 @@ private:
     bool amountsReadable(const StringGrid& grid);
     // The codes and names of the entries highlighted in the window's list: what its bulk saves write to.
     void highlightedItems(QStringList& codes, QStringList& names) const;
-    void progressStart(int maximum);
-    void progressTo(int value);
 
     Ui::TfSales* m_ui = nullptr;
     Query* m_poly;        // tier loads and the tier existence test

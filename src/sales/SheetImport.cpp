@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QProgressBar>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -79,6 +80,12 @@ void AutoSizeDBGridColumns(QTableView* grid)
         header->resizeSection(c, widest + 10);
     }
     grid->setUpdatesEnabled(true);
+}
+
+void startProgress(QProgressBar& bar, int maximum)
+{
+    bar.setRange(0, std::max(0, maximum));
+    bar.setValue(0);
 }
 
 } // namespace tarn::sales

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QProgressBar;
 class QTableView;
 class QWidget;
 
@@ -27,5 +28,8 @@ QString openWorkbookName(QWidget* window);
 void LoadExcelToGrid(const QString& fileName, const QString& sheetName, QTableView* grid, SheetTableModel* model);
 // Each column as wide as its widest text.
 void AutoSizeDBGridColumns(QTableView* grid);
+
+// The window's one progress bar, empty and running to `maximum`, for the long work of any of its pages.
+void startProgress(QProgressBar& bar, int maximum);
 
 } // namespace tarn::sales
