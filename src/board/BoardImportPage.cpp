@@ -8,6 +8,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/WriteBatch.h"
 #include "grid/ListEntry.h"
 #include "platform/BusyScope.h"
 #include "platform/Delay.h"
@@ -70,6 +71,15 @@ QString failureText(const QString& where, const QString& value, const QString& r
 {
     return u"입력 중 오류가 발생했습니다."_s u"\r\n"_s + where + u" \""_s + value + u"\""_s u"\r\n"_s + reason +
            u"\r\n"_s + outcome;
+}
+
+// What a failure left: the chips of the batches committed before it are stored; the failing chip's batch is rolled
+// back with it (alsoRolledBack: the chips of that batch before it).
+QString notSavedOutcome(int committed, int alsoRolledBack)
+{
+    if (alsoRolledBack > 0)
+        return u"앞의 %1건은 저장되었고, 그 다음 부품부터 이 부품까지는 함께 저장하지 않았습니다."_s.arg(committed);
+    return u"이 부품은 저장하지 않았습니다. 앞의 %1건은 저장되었습니다."_s.arg(committed);
 }
 
 // Moves the progress bar in steps of half a percent: every change of value recolours the bar, which costs more
@@ -444,15 +454,21 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
     SheetReader& xl = *m_xl;
     Query& q = *m_window->fdqUpdate;
     ImportNumbers numbers;
-    int written = 0;
+    // Chips are written a batch to a transaction, committed whenever events are handled: a "중지" or a failure
+    // takes back only the chips since then.
+    WriteBatch batch(dm);
     bool stopped = false;
     QString failure;
     QString code;
     QString codeWhere;
+    std::vector<QVariant> values(23);
     try {
         while (!xl.eof()) {
+            if (pumpDue())
+                batch.commit();
             keepResponsive();
             if (m_window->Stop_flg) {
+                batch.rollback();
                 stopped = true;
                 break;
             }
@@ -462,42 +478,47 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
             qint64 number = -1;
             if (!no.isEmpty() && !code.isEmpty() && ImportNumbers::readWhole(no, number) && number >= 0 &&
                 code != u"Part Number"_s) {
-                Transaction tx(dm);
-                q.close();
-                q.clear();
-                q.add(board::kSheetChipSelect);
-                q.paramByName(u"P1"_s).setText(code);
-                q.open();
-                const bool found = q.recordCount() > 0;
-                q.close();
-                q.clear();
-                q.add(found ? board::kSheetChipUpdate : board::kSheetChipInsert);
                 static const int texts[] = {7, 3, 4, 5, 6, 16, 8, 18, 19};
                 for (int p = 0; p < 9; ++p)
-                    q.paramByName(u"P%1"_s.arg(p + 1)).setText(asText(sheetText(texts[p])));
-                q.paramByName(u"P10"_s).setValue(qlonglong(0));
+                    values[size_t(p)] = asText(sheetText(texts[p]));
+                values[9] = qlonglong(0);
                 static const int wholes[] = {22, 25, 26, 23, 24};
                 for (int p = 0; p < 5; ++p)
-                    q.paramByName(u"P%1"_s.arg(p + 11))
-                        .setValue(qlonglong(numbers.whole(sheetText(wholes[p]), where(wholes[p]))));
-                q.paramByName(u"P16"_s).setText(asText(sheetText(20)));
-                q.paramByName(u"P17"_s).setValue(numbers.decimal(sheetText(9), kWonJunk, where(9)));
+                    values[size_t(p + 10)] = qlonglong(numbers.whole(sheetText(wholes[p]), where(wholes[p])));
+                values[15] = asText(sheetText(20));
+                values[16] = numbers.decimal(sheetText(9), kWonJunk, where(9));
                 for (int p = 0; p < 6; ++p)
-                    q.paramByName(u"P%1"_s.arg(p + 18))
-                        .setValue(numbers.decimal(sheetText(10 + p), kPriceJunk, where(10 + p)));
-                if (found)
-                    q.paramByName(u"N1"_s).setText(code);
+                    values[size_t(p + 17)] = numbers.decimal(sheetText(10 + p), kPriceJunk, where(10 + p));
+                const auto bindValues = [&] {
+                    for (int p = 0; p < 23; ++p)
+                        bind(q, u"P%1"_s.arg(p + 1), values[size_t(p)]);
+                };
+                batch.begin();
+                // A chip that exists is found by its own update.
+                q.close();
+                q.clear();
+                q.add(board::kSheetChipUpdate);
+                bindValues();
+                q.paramByName(u"N1"_s).setText(code);
                 q.execSql();
+                if (!updateFoundRecord(q, board::kSheetChipSelect, code)) {
+                    q.close();
+                    q.clear();
+                    q.add(board::kSheetChipInsert);
+                    bindValues();
+                    q.execSql();
+                }
                 Logging(q, QString());
-                tx.commit();
-                ++written;
+                batch.done();
             }
             showProgress(m_window->ui()->advProgressBar, xl.recNo() + 1, false);
             xl.next();
         }
+        batch.commit();
     } catch (const Error& e) {
-        failure = failureText(codeWhere, code, e.message(),
-                              u"이 부품은 저장하지 않았습니다. 앞의 %1건은 저장되었습니다."_s.arg(written));
+        const int lost = batch.open();
+        batch.rollback();
+        failure = failureText(codeWhere, code, e.message(), notSavedOutcome(batch.committed(), lost));
     }
     busy.reset();
     q.close();
@@ -505,7 +526,8 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
     if (!failure.isEmpty())
         throw Error(failure);
     if (stopped)
-        Dialogs::message(m_window, kStopped + u"\r\n%1건을 저장했습니다."_s.arg(written) + numbers.note());
+        Dialogs::message(m_window,
+                         kStopped + u"\r\n%1건을 저장했습니다."_s.arg(batch.committed()) + numbers.note());
     else
         Dialogs::message(m_window, kDone + numbers.note());
 }
@@ -717,50 +739,61 @@ void BoardImportPage::PBAChipInputUpdate()
     const QString update = board::pasteChipUpdate(columns, params);
     const QString insert = board::pasteChipInsert(columns, params);
 
-    int written = 0;
+    // A batch of chips to a transaction; a chip that exists is found by its own update.
+    WriteBatch batch(dm);
     int noPartNumber = 0;
-    for (int i = 3; i < lineCount; ++i) {
-        const QStringList& line = lines[size_t(i)];
-        if (DeletFirstEndBlack(pasteField(line, 1)).isEmpty())
-            break;
-        const QString code = DeletFirstEndBlack(pasteField(line, partNumber));
-        if (code.isEmpty()) {
-            // The chip's key: such lines would all write one chip without a part number.
-            ++noPartNumber;
-            continue;
-        }
-        try {
-            Transaction tx(dm);
-            q.close();
-            q.clear();
-            q.add(board::kPasteChipSelect);
-            q.paramByName(u"P1"_s).setText(code);
-            q.open();
-            const bool found = q.recordCount() > 0;
-            q.close();
-            q.clear();
-            q.add(found ? update : insert);
+    QString code;
+    QString codeWhere;
+    QStringList values;
+    try {
+        for (int i = 3; i < lineCount; ++i) {
+            const QStringList& line = lines[size_t(i)];
+            if (DeletFirstEndBlack(pasteField(line, 1)).isEmpty())
+                break;
+            code = DeletFirstEndBlack(pasteField(line, partNumber));
+            codeWhere = u"%1번째 행 Part Number"_s.arg(i + 1);
+            if (code.isEmpty()) {
+                // The chip's key: such lines would all write one chip without a part number.
+                ++noPartNumber;
+                continue;
+            }
+            values.clear();
             for (qsizetype k = 0; k < columns.size(); ++k) {
-                const int field = params[k] - 1;
-                QString value = DeletFirstEndBlack(pasteField(line, field));
+                QString value = DeletFirstEndBlack(pasteField(line, params[k] - 1));
                 if (isPastedNumberPosition(positions[k])) {
                     const QString where = u"%1번째 행 %2"_s.arg(i + 1).arg(m_PBAChipExcelFieldArray[positions[k]]);
                     value = absoluteText(numbers.decimal(value, kPasteNumberJunk, where));
                 }
-                q.paramByName(u"P%1"_s.arg(params[k])).setText(asText(value));
+                values << asText(value);
             }
-            if (found)
-                q.paramByName(u"N1"_s).setText(code);
-            q.execSql();
-            Logging(q, QString());
-            tx.commit();
-        } catch (const Error& e) {
+            const auto bindValues = [&] {
+                for (qsizetype k = 0; k < columns.size(); ++k)
+                    q.paramByName(u"P%1"_s.arg(params[k])).setText(values[k]);
+            };
+            batch.begin();
             q.close();
-            throw Error(failureText(u"%1번째 행 Part Number"_s.arg(i + 1), code, e.message(),
-                                    u"이 부품은 저장하지 않았습니다. 앞의 %1건은 저장되었습니다."_s.arg(written)));
+            q.clear();
+            q.add(update);
+            bindValues();
+            q.paramByName(u"N1"_s).setText(code);
+            q.execSql();
+            if (!updateFoundRecord(q, board::kPasteChipSelect, code)) {
+                q.close();
+                q.clear();
+                q.add(insert);
+                bindValues();
+                q.execSql();
+            }
+            Logging(q, QString());
+            batch.done();
+            showProgress(u->advProgressBar, i, true);
         }
-        ++written;
-        showProgress(u->advProgressBar, i, true);
+        batch.commit();
+    } catch (const Error& e) {
+        const int lost = batch.open();
+        batch.rollback();
+        q.close();
+        throw Error(failureText(codeWhere, code, e.message(), notSavedOutcome(batch.committed(), lost)));
     }
     q.close();
     if (numbers.zeroCount() > 0 || noPartNumber > 0)
@@ -838,6 +871,8 @@ void BoardImportPage::EachBOMInput()
     QString rowValue = code;
     const int noPartNumber = paste.noPartNumber;
     try {
+        // All of it or nothing, the change-log rows written many to a statement before the commit.
+        ChangeLogBatch logs(dm);
         Transaction tx(dm);
         exec(board::kPasteBomDelete, {{u"N1"_s, name}});
         exec(board::kPasteBoardDelete, {{u"N1"_s, name}});

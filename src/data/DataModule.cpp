@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <mysql.h>
@@ -289,6 +291,8 @@ DataModule::Result DataModule::run(const QString& statement, const std::vector<Q
     r.isSelect = q->isSelect();
     r.rowsAffected = q->numRowsAffected();
     r.lastInsertId = q->lastInsertId();
+    if (!r.isSelect)
+        r.rowsMatched = lastMatchedRows();
     if (r.isSelect) {
         const QSqlRecord rec = q->record();
         const int n = rec.count();
@@ -392,6 +396,14 @@ void DataModule::commitTransaction()
         rollbackTransaction();
         throw Error(QStringLiteral("작업 중 오류가 있어 저장하지 않았습니다."));
     }
+    if (m_commitHook) {
+        try {
+            m_commitHook->beforeCommit();
+        } catch (const Error&) {
+            rollbackTransaction();
+            throw;
+        }
+    }
     QSqlDatabase db = FDCon();
     if (!db.commit()) {
         const QSqlError e = db.lastError();
@@ -401,6 +413,8 @@ void DataModule::commitTransaction()
             db.rollback();
         if (m_deferred)
             m_deferred->transactionEnded(false);
+        if (m_commitHook)
+            m_commitHook->rolledBack();
         throwFailure(e);
     }
     m_txDepth = 0;
@@ -421,6 +435,8 @@ void DataModule::rollbackTransaction()
     m_txRollbackOnly = false;
     if (m_deferred)
         m_deferred->transactionEnded(false);
+    if (m_commitHook)
+        m_commitHook->rolledBack();
     QSqlDatabase db = FDCon();
     // A closed link has already lost the transaction on the server's side.
     if (db.isOpen() && !db.rollback())
@@ -453,6 +469,24 @@ void Transaction::rollback()
         return;
     m_open = false;
     m_dm->rollbackTransaction();
+}
+
+int DataModule::lastMatchedRows() const
+{
+    QSqlDatabase db = FDCon();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return -1;
+    MYSQL* mysql = *static_cast<MYSQL* const*>(handle.constData());
+    const char* info = mysql ? mysql_info(mysql) : nullptr;
+    if (!info)
+        return -1;
+    // "Rows matched: 1  Changed: 0  Warnings: 0"
+    const char* at = std::strstr(info, "Rows matched:");
+    if (!at)
+        return -1;
+    return std::atoi(at + 13);
 }
 
 bool DataModule::peerHungUp() const

@@ -69,6 +69,9 @@ public:
         std::vector<QMetaType> fieldTypes;
         std::vector<std::vector<QVariant>> rows;
         int rowsAffected = 0;
+        // Rows an UPDATE's condition matched, changed or not (the server counts only changed rows as affected);
+        // -1 for other statements and when the server does not say.
+        int rowsMatched = -1;
         QVariant lastInsertId;
     };
     // Runs one statement with `?` placeholders and values for them, reading a result whole. Throws Error.
@@ -111,9 +114,24 @@ public:
     };
     void setDeferredWrites(DeferredWrites* writes) { m_deferred = writes; }
 
+    // Rows gathered during the outermost transaction and written inside it just before it commits (the change
+    // log's rows of a batch of records, many to a statement). A failure to write them rolls the transaction back
+    // and fails the commit; a rollback drops them.
+    class CommitHook
+    {
+    public:
+        virtual ~CommitHook() = default;
+        virtual void beforeCommit() = 0; // throws Error
+        virtual void rolledBack() = 0;
+    };
+    void setCommitHook(CommitHook* hook) { m_commitHook = hook; }
+    CommitHook* commitHook() const { return m_commitHook; }
+
 private:
     void tmrDBStateTimer();
     bool peerHungUp() const;
+    // What the server reported as matched by the last UPDATE on the connection, -1 when it did not.
+    int lastMatchedRows() const;
     // Closes the connection when the error means the link is gone, then throws the server's message.
     [[noreturn]] void throwFailure(const QSqlError& error);
 
@@ -124,6 +142,7 @@ private:
 
     std::function<void(DatabaseSettings&)> m_beforeConnect;
     DeferredWrites* m_deferred = nullptr;
+    CommitHook* m_commitHook = nullptr;
     // prepared statements by their text, for as long as the connection lasts
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
     // results read on demand, let go of before the connection closes

@@ -608,7 +608,7 @@ void clearIndex(DataModule* dm)
 
 } // namespace
 
-void indexLoggedQuery(DataModule* dm, qint64 logNo, const Query& query)
+std::vector<KeyValue> loggedKeys(const Query& query)
 {
     const DecodedStatement d = decode(query.sql(), [&query](const QString& name) {
         for (const Param& p : query.params())
@@ -616,10 +616,6 @@ void indexLoggedQuery(DataModule* dm, qint64 logNo, const Query& query)
                 return p.logText();
         return QString();
     });
-    if (d.table.compare(u"Logging"_s, Qt::CaseInsensitive) == 0 && query.sql().trimmed().startsWith(u"TRUNCATE"_s, Qt::CaseInsensitive)) {
-        clearIndex(dm);
-        return;
-    }
     std::vector<KeyValue> keys = d.keys;
     // A record known by the number the server gives it: an insert never names that number, so it is indexed from
     // the statement's own insert id, or the record's history would begin at its first change.
@@ -632,7 +628,25 @@ void indexLoggedQuery(DataModule* dm, qint64 logNo, const Query& query)
         if (!named)
             keys.push_back({d.table, column, QString::number(query.lastInsertId().toLongLong()), KeyRole::Inserted});
     }
+    return keys;
+}
+
+void indexLoggedKeys(DataModule* dm, qint64 logNo, const std::vector<KeyValue>& keys)
+{
     KeyQueue::of(dm)->add(logNo, keys);
+}
+
+void indexLoggedQuery(DataModule* dm, qint64 logNo, const Query& query)
+{
+    const QString sql = query.sql().trimmed();
+    if (sql.startsWith(u"TRUNCATE"_s, Qt::CaseInsensitive) && sql.contains(u"Logging"_s, Qt::CaseInsensitive)) {
+        const DecodedStatement d = decode(query.sql(), [](const QString&) { return QString(); });
+        if (d.table.compare(u"Logging"_s, Qt::CaseInsensitive) == 0) {
+            clearIndex(dm);
+            return;
+        }
+    }
+    indexLoggedKeys(dm, logNo, loggedKeys(query));
 }
 
 void flushKeys(DataModule* dm)

@@ -60,6 +60,10 @@ std::vector<QStringList> splitLoggedValues(const QString& valueText, int count, 
 // flushKeys); a rollback takes back what its transaction queued. The program's own emptying of the log empties
 // the index.
 void indexLoggedQuery(DataModule* dm, qint64 logNo, const Query& query);
+// The same in two steps, for log rows written later in a batch: the keys of the statement `query` ran (taken when
+// it ran), then, once the log row has its number, the queueing. Not for the log's own emptying.
+std::vector<KeyValue> loggedKeys(const Query& query);
+void indexLoggedKeys(DataModule* dm, qint64 logNo, const std::vector<KeyValue>& keys);
 // Writes the queued keys now (nothing inside a transaction). Throws Error (an index the account cannot write is
 // not an error).
 void flushKeys(DataModule* dm);

@@ -656,6 +656,7 @@ void Query::openPaged()
                     e.serverText().isEmpty() ? e.message() : e.serverText());
     }
     m_rowsAffected = 0;
+    m_rowsMatched = -1;
     m_lastInsertId = QVariant();
     m_active = true;
     first();
@@ -708,6 +709,7 @@ void Query::run(bool expectRows)
                     e.nativeCode(), e.serverText().isEmpty() ? e.message() : e.serverText());
     }
     m_rowsAffected = result.rowsAffected;
+    m_rowsMatched = result.rowsMatched;
     m_lastInsertId = result.lastInsertId;
     if (result.isSelect) {
         m_fieldNames = std::move(result.fieldNames);

@@ -150,6 +150,8 @@ public:
     void open();                         // a statement that returns rows
     void execSql();                      // any other statement
     int rowsAffected() const { return m_rowsAffected; }
+    // Rows an UPDATE matched, whether it changed them or not; -1 when unknown (see DataModule::Result).
+    int rowsMatched() const { return m_rowsMatched; }
     QVariant lastInsertId() const { return m_lastInsertId; }
 
     // --- result ---------------------------------------------------------------------------------------------
@@ -239,6 +241,7 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     int m_rowsAffected = 0;
+    int m_rowsMatched = -1;
     QVariant m_lastInsertId;
 };
 

@@ -6,6 +6,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "erp/ErpData.h"
+#include "erp/ErpItemWriter.h"
 #include "erp/ErpSession.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QPointer>
 #include <QProgressBar>
@@ -88,15 +90,6 @@ Query& searchQuery()
     return *dm->fdqSearch;
 }
 
-// A refused row is the item's own problem and is skipped; a link that is gone would fail every remaining item
-// the same way (each after its own connection attempt) and end the run looking complete, so it ends the run.
-void rethrowIfLinkLost(const Error& e)
-{
-    DataModule* dm = DataModule::instance();
-    if (DataModule::isLostConnection(e.nativeCode()) || !dm || !dm->isConnected())
-        throw Error(u"데이터베이스 연결이 끊어져 다운로드를 중단했습니다: "_s + e.message(), e.nativeCode());
-}
-
 // Bar from 0 to n − 1. Qt shows a bar whose minimum equals its maximum as a busy indicator, so one item (or
 // none) gets a range of one step instead.
 void startBar(QProgressBar* bar, qsizetype n)
@@ -132,7 +125,7 @@ void EcountToDBInputUpdate(const QString& code, const QStringList& values)
             q.paramByName(names[i]).setText(values[i]);
         q.execSql();
     } catch (const Error& e) {
-        rethrowIfLinkLost(e);
+        erpRethrowIfLinkLost(e);
     }
 }
 
@@ -156,7 +149,7 @@ void EcountStockToDBInputUpdate(const QString& code, double qty)
         q.paramByName(u"P1"_s).setValue(qty);
         q.execSql();
     } catch (const Error& e) {
-        rethrowIfLinkLost(e);
+        erpRethrowIfLinkLost(e);
     }
 }
 
@@ -200,10 +193,57 @@ void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbIt
 
 void JSONResult(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB)
 {
-    recordLoop(window, response, pgbItemInsertDB, [](const QJsonValue& item, qsizetype k) {
-        g_values = erpItemValues(item, k);
-        EcountToDBInputUpdate(g_values.constFirst(), g_values);
-    });
+    const QJsonArray records = erpResultArray(response);
+    const qsizetype n = records.size();
+    // The pump below may let the window go away.
+    const QPointer<QWidget> owner(window);
+    const QPointer<QProgressBar> bar(pgbItemInsertDB);
+    startBar(bar, n);
+    if (n == 0)
+        return;
+    DataModule* dm = DataModule::instance();
+    if (!dm)
+        throw Error(u"데이터베이스가 준비되지 않았습니다."_s);
+    ErpItemWriter writer(dm);
+    // Items are gathered between two writes; a batch is written whole (no events are handled while it is) and
+    // grows while it takes well under the time within which "중지" must be seen. A stop drops the items gathered
+    // and not written yet, as a stop between two items always did with the item being read.
+    std::vector<QStringList> batch;
+    size_t batchSize = 50;
+    qsizetype written = 0;
+    const auto writeBatch = [&] {
+        if (batch.empty())
+            return;
+        QElapsedTimer took;
+        took.start();
+        writer.write(batch);
+        written += qsizetype(batch.size());
+        g_values = batch.back();
+        batch.clear();
+        if (bar)
+            bar->setValue(int(written - 1));
+        const qint64 ms = took.elapsed();
+        if (ms < 8 && batchSize < 800)
+            batchSize *= 2;
+        else if (ms > 25 && batchSize > 25)
+            batchSize /= 2;
+    };
+    for (qsizetype k = 0; k < n; ++k) {
+        keepResponsive();
+        if (session::Stop_flg) {
+            Dialogs::message(owner, kStopped);
+            return;
+        }
+        try {
+            batch.push_back(erpItemValues(records.at(k), k));
+        } catch (const Error&) {
+            // The items before the faulty one are written, as they were when each was written on its own.
+            writeBatch();
+            throw;
+        }
+        if (batch.size() >= batchSize || k == n - 1)
+            writeBatch();
+    }
 }
 
 void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB)

@@ -10,5 +10,7 @@ void delay(int ms);
 // time they were, otherwise it returns at once. A stop button is then seen and the progress bar moves within a
 // few tens of milliseconds, without a pause per record that would cost more than the records themselves.
 void keepResponsive(int intervalMs = 15);
+// Whether keepResponsive(intervalMs) would handle events now (a loop commits its open batch first).
+bool pumpDue(int intervalMs = 15);
 
 } // namespace tarn

@@ -201,6 +201,8 @@ void ProductBomPaste::EachBOM_Delete_Input()
     QString where = u"["_s + codes.join(u", "_s) + u"]"_s;
     QString value;
     try {
+        // All of it or nothing, the change-log rows written many to a statement before the commit.
+        ChangeLogBatch logs(dm);
         Transaction tx(dm);
         for (qsizetype k = 0; k < codes.size(); ++k) {
             if (codes[k].isEmpty() || names[k].isEmpty())

@@ -5,7 +5,9 @@
 #include "BoardFixture.h"
 
 #include "data/DataModule.h"
+#include "data/HistoryIndex.h"
 #include "platform/SheetReader.h"
+#include "platform/XlsxWriter.h"
 #include "requests/BomCompare.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 
@@ -140,6 +143,37 @@ bool anyContains(const QStringList& texts, const QString& part)
     return false;
 }
 
+// The chips a closing message says were saved: "앞의 N건" of a failure, "N건을 저장했습니다" of a stop.
+int savedCount(const QString& text)
+{
+    const QRegularExpressionMatch m = QRegularExpression("(?:앞의 |\\r\\n)(\\d+)건").match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString batchChipCode(int i) { return QString("PN-%1").arg(i, 4, 10, QLatin1Char('0')); }
+
+// Every chip stored has its change-log row and the index keys of that row name it; the log holds nothing else of
+// the chips. `runs`: how many times each stored chip was written.
+void checkEachChipLogged(const BoardFixture& f, int runs)
+{
+    const int chips = f.env.scalar("SELECT COUNT(*) FROM PBAChip").toInt();
+    QCOMPARE(f.logCount(), chips * runs);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAChip c WHERE (SELECT COUNT(*) FROM Logging L WHERE "
+                          "L.logValue LIKE CONCAT('%,', c.pbaCode, ',%') OR L.logValue LIKE CONCAT(c.pbaCode, ',%')) "
+                          "<> ?",
+                          {runs})
+                 .toInt(),
+             0);
+    tarn::history::flushKeys(f.env.dm());
+    // the keys of each log row name the chip of that very row (the rows of one insert got consecutive numbers)
+    QCOMPARE(f.env.scalar("SELECT COUNT(DISTINCT K.logNo) FROM LoggingKey K WHERE K.keyTable = 'PBAChip'").toInt(),
+             chips * runs);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM LoggingKey K JOIN Logging L ON L.logNo = K.logNo WHERE "
+                          "K.keyTable = 'PBAChip' AND L.logValue NOT LIKE CONCAT('%', K.keyValue, ',%')")
+                 .toInt(),
+             0);
+}
+
 } // namespace
 
 class TestBoardImport : public QObject
@@ -169,6 +203,10 @@ private slots:
     void chipPasteRefusals_data();
     void chipPasteRefusals();
     void chipPasteFailureNamesTheLine();
+    void chipPasteBatches_data();
+    void chipPasteBatches();
+    void chipSheetBatches_data();
+    void chipSheetBatches();
     void linesWithoutPartNumberAreSkipped_data();
     void linesWithoutPartNumberAreSkipped();
     void boardPaste();
@@ -741,6 +779,128 @@ void TestBoardImport::chipPasteFailureNamesTheLine()
     QCOMPARE(f.env.rows("SELECT pbaCode FROM PBAChip ORDER BY pbaCode"),
              (QList<QVariantList>{{"CL10-100N"}, {"RC0603-10K"}}));
     QCOMPARE(f.logCount(), 2);
+}
+
+void TestBoardImport::chipPasteBatches_data()
+{
+    QTest::addColumn<int>("refused");   // the chip a trigger refuses (1-based), 0: none
+    QTest::addColumn<int>("runs");      // the block is pasted this many times
+    QTest::addColumn<int>("committed"); // chips stored afterwards
+    QTest::addColumn<QString>("said");  // in the error
+    QTest::newRow("all written") << 0 << 1 << 700 << QString();
+    QTest::newRow("pasted twice: updates that change nothing are no new chips") << 0 << 2 << 700 << QString();
+    QTest::newRow("refused in the first batch")
+        << 3 << 1 << 0 << "앞의 0건은 저장되었고, 그 다음 부품부터 이 부품까지는 함께 저장하지 않았습니다.";
+    QTest::newRow("refused first of the second batch")
+        << 501 << 1 << 500 << "이 부품은 저장하지 않았습니다. 앞의 500건은 저장되었습니다.";
+    QTest::newRow("refused in the middle of the second batch")
+        << 650 << 1 << 500 << "앞의 500건은 저장되었고, 그 다음 부품부터 이 부품까지는 함께 저장하지 않았습니다.";
+}
+
+// Pasted chips are written a batch of 500 to a transaction, their change-log rows with them: a failure takes back
+// only its own batch, and the error counts the chips stored, each with its change-log row.
+void TestBoardImport::chipPasteBatches()
+{
+    QFETCH(int, refused);
+    QFETCH(int, runs);
+    QFETCH(int, committed);
+    QFETCH(QString, said);
+    BoardFixture f;
+    if (refused > 0)
+        f.env.exec("CREATE TRIGGER refuse_row BEFORE INSERT ON PBAChip FOR EACH ROW BEGIN IF NEW.pbaCode = '" +
+                   batchChipCode(refused) + "' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the "
+                   "test'; END IF; END");
+    QStringList lines;
+    for (int i = 1; i <= 700; ++i)
+        lines << QString("%1\tSMD\t저항\t10K\t0603\t%2\tYAGEO\t0.0625\t-5\t\t1234.567").arg(i).arg(batchChipCode(i));
+    Window win(f);
+    for (int run = 0; run < runs; ++run)
+        win.paste(chipBlock(lines.join('\n')), win.u->btnChipListInput, false);
+    QCOMPARE(f.env.dialogs.messages(), QStringList());
+    const QStringList errors = f.env.dialogs.errors();
+    QCOMPARE(errors.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty()) {
+        QVERIFY2(errors[0].contains(QString("%1번째 행 Part Number \"%2\"").arg(refused + 3).arg(batchChipCode(refused))),
+                 qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains("refused by the test") && errors[0].contains(said), qPrintable(errors[0]));
+        QCOMPARE(savedCount(errors[0]), committed);
+    }
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM PBAChip").toInt(), committed);
+    QCOMPARE(f.env.scalar("SELECT COUNT(DISTINCT pbaCode) FROM PBAChip").toInt(), committed);
+    if (committed > 0) {
+        QCOMPARE(f.env.scalar("SELECT MAX(pbaCode) FROM PBAChip").toString(), batchChipCode(committed));
+        QCOMPARE(f.env.rows("SELECT pbaMouser1, pbaMouser2, pbaVender1 FROM PBAChip WHERE pbaCode = 'PN-0001'"),
+                 (QList<QVariantList>{{0.0625, 5.0, 1234.567}}));
+    }
+    checkEachChipLogged(f, runs);
+    if (runs > 1)
+        QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM Logging WHERE logQuery LIKE 'Update PBAChip%'").toInt(), 700);
+}
+
+void TestBoardImport::chipSheetBatches_data()
+{
+    QTest::addColumn<bool>("stop"); // else a trigger refuses chip 2,500
+    QTest::newRow("중지 in the middle") << true;
+    QTest::newRow("failure in the middle") << false;
+}
+
+// The chip-master sheet commits its open batch whenever it handles events: a "중지" or a failure in the middle of
+// a long sheet leaves exactly the chips of the batches committed, each with its change-log row, and the closing
+// message counts them.
+void TestBoardImport::chipSheetBatches()
+{
+    QFETCH(bool, stop);
+    BoardFixture f;
+    const int n = 3000;
+    const QString file = f.env.programDir() + "/chips-3000.xlsx";
+    {
+        XlsxWriter x(file, true);
+        XlsxWriter::Sheet s = x.addSheet("TARN PBA Master BOM");
+        s.writeString(0, 0, "TARN PBA Master BOM");
+        const QStringList titles{"No.", "Type", "Description", "Value", "Package", "Part Number", "Manufacturer",
+                                 "Mouser", "Mouser", "단가변동", "Vendor", "Vendor", "단가변동", "MOQ", "Packing", "MSL",
+                                 "Part Status", "Substitutes", "REMARK", "TARN", "TARN", "연간생산", "연간생산", "BOM",
+                                 "BOM"};
+        for (int c = 0; c < titles.size(); ++c)
+            s.writeString(1, 1 + c, titles[c]);
+        for (int i = 1; i <= n; ++i) {
+            s.writeString(3 + i, 1, QString::number(i));
+            s.writeString(3 + i, 2, "SMD");
+            s.writeString(3 + i, 3, "칩저항");
+            s.writeString(3 + i, 6, batchChipCode(i));
+            s.writeString(3 + i, 11, "12.5");
+        }
+        x.close();
+    }
+    if (!stop)
+        f.env.exec("CREATE TRIGGER refuse_row BEFORE INSERT ON PBAChip FOR EACH ROW BEGIN IF NEW.pbaCode = 'PN-2500' "
+                   "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the test'; END IF; END");
+    Window win(f);
+    win.openWorkbook(file);
+    win.showSheet("'TARN PBA Master BOM$'");
+    f.env.dialogs.clear();
+    int storedAtStop = -1;
+    WhenReady stopper([&] { return stop && f.env.scalar("SELECT COUNT(*) FROM PBAChip").toInt() >= 300; },
+                      [&] {
+                          storedAtStop = f.env.scalar("SELECT COUNT(*) FROM PBAChip").toInt();
+                          QTest::mouseClick(win.u->btnStop, Qt::LeftButton);
+                      });
+    win.importAs("PBAChip");
+    const QString closing = stop ? f.env.dialogs.messages().value(0) : f.env.dialogs.errors().value(0);
+    const int stored = f.env.scalar("SELECT COUNT(*) FROM PBAChip").toInt();
+    QCOMPARE(savedCount(closing), stored);
+    if (stop) {
+        QVERIFY(stopper.fired());
+        QVERIFY2(closing.startsWith(kStopped), qPrintable(closing));
+        QCOMPARE(stored, storedAtStop);
+        QVERIFY2(stored >= 300 && stored < n, qPrintable(QString::number(stored)));
+    } else {
+        QVERIFY2(closing.contains("\"PN-2500\"") && closing.contains("refused by the test"), qPrintable(closing));
+        QVERIFY2(stored < 2500, qPrintable(QString::number(stored)));
+    }
+    if (stored > 0)
+        QCOMPARE(f.env.scalar("SELECT MAX(pbaCode) FROM PBAChip").toString(), batchChipCode(stored));
+    checkEachChipLogged(f, 1);
 }
 
 void TestBoardImport::linesWithoutPartNumberAreSkipped_data()

@@ -305,6 +305,100 @@ private slots:
         QCOMPARE(w->ui()->pgbItemInsertDB->value(), 2);
     }
 
+    void itemsSetBasedAsPerItem_data()
+    {
+        QTest::addColumn<QString>("setup"); // run on the test's schema before both runs
+        QTest::addColumn<bool>("setBased"); // whether some batch is expected to go set-based
+        QTest::newRow("text columns") << QString() << true;
+        QTest::newRow("an older table with a number column") << u"ALTER TABLE ECOUNTItem MODIFY IN_PRICE DOUBLE NULL"_s
+                                                             << true;
+        QTest::newRow("a trigger refusing one item")
+            << u"CREATE TRIGGER refuseT9 BEFORE INSERT ON ECOUNTItem FOR EACH ROW IF NEW.PROD_CD = 'T-9' THEN "
+               u"SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF"_s
+            << true;
+    }
+
+    // The download writes batches with a few set-based statements; the table afterwards is exactly what one
+    // look-up and one write per item leave on the same answer and the same starting table: codes met twice in
+    // the answer (the later values, the first place), codes differing only in letter case or a trailing blank,
+    // codes stored twice, text that is no number in number-like columns, a code too long for its column, an item
+    // a trigger refuses; BAL_QTY and CHANGGO untouched; the rows in the same order.
+    void itemsSetBasedAsPerItem()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, setBased);
+        TestEnv env;
+        if (!setup.isEmpty())
+            env.exec(setup);
+        auto item = [](const QString& code, const QString& name, const QString& inPrice) {
+            QJsonObject o = ErpStandin::item(code, name, u"0"_s);
+            o.insert(u"IN_PRICE"_s, inPrice);
+            o.insert(u"OUT_PRICE"_s, u"12.5"_s);
+            return o;
+        };
+        QJsonArray answer{item(u"A-1"_s, u"첫째"_s, u"100"_s),
+                          item(u"B-1"_s, u"새 이름"_s, u"1,500"_s),
+                          item(u"b-1"_s, u"소문자"_s, u"200"_s),
+                          item(u"A-1"_s, u"다시 첫째"_s, u"300"_s),
+                          item(u"C-1 "_s, u"뒤 공백"_s, u"400"_s),
+                          item(u"D-1"_s, u"숫자 아님 먼저"_s, u"abc"_s),
+                          item(u"D-1"_s, u"숫자 나중"_s, u"0.0625"_s),
+                          item(u"E-1"_s, u"숫자 먼저"_s, u"1234.567"_s),
+                          item(u"E-1"_s, u"숫자 아님 나중"_s, u"xyz"_s),
+                          item(u"DUP"_s, u"두 줄"_s, u"-5"_s),
+                          item(u"T-9"_s, u"트리거"_s, u"1"_s),
+                          item(u"F-1"_s, u"빈 값"_s, QString())};
+        QJsonObject nulls = item(u"N-1"_s, u"null 값"_s, u"7"_s);
+        nulls.insert(u"REMARKS"_s, QJsonValue::Null);
+        nulls.insert(u"MIN_QTY"_s, 12.5);
+        answer.append(nulls);
+        for (int i = 0; i < 150; ++i)
+            answer.append(item(u"G%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"채움"_s, QString::number(i)));
+        answer.append(item(QString(300, u'X'), u"너무 긴 코드"_s, u"1"_s));
+        answer.append(item(u"Z-1"_s, u"끝"_s, u"1"_s));
+        QVERIFY(m_erp.setItems(answer));
+        tarn::ErpSession erp(m_erp.settings());
+        logIn(env, erp);
+
+        auto startingTable = [&] {
+            env.exec(u"delete from ECOUNTItem"_s);
+            addRow(env, u"B-1"_s, u"옛 이름"_s, 7.5, u"A-3 선반"_s);
+            addRow(env, u"C-1"_s, u"공백 없음"_s, 1.0, u"C 선반"_s);
+            addRow(env, u"DUP"_s, u"첫 줄"_s, 2.0, u"D1"_s);
+            addRow(env, u"DUP"_s, u"둘째 줄"_s, 3.0, u"D2"_s);
+            addRow(env, u"OTHER"_s, u"다른 품목"_s, 4.0, u"O"_s);
+        };
+        auto table = [&] { return env.rows(u"select * from ECOUNTItem"_s); };
+
+        // One look-up and one write per item, on the answer the download receives.
+        startingTable();
+        const QJsonArray served = tarn::erpResultArray(erp.EcountItemDown(session::SESSIONID, QString()));
+        QCOMPARE(served.size(), answer.size());
+        for (qsizetype k = 0; k < served.size(); ++k) {
+            const QStringList values = tarn::erpItemValues(served.at(k), k);
+            tarn::EcountToDBInputUpdate(values.constFirst(), values);
+        }
+        const QList<QVariantList> perItem = table();
+        QVERIFY(perItem.size() > 150);
+
+        startingTable();
+        auto setBasedWrites = [&] {
+            return env.dm()->run(u"SHOW SESSION STATUS LIKE 'Com_insert_select'"_s, {}).rows.at(0).at(1).toInt();
+        };
+        const int before = setBasedWrites();
+        auto* w = env.mainWindow();
+        env.dialogs.answerQuestion(true);
+        tarn::guard(w, [&] { tarn::btnItemInsertDBClick(w, erp, w->ui()->cbbProType, w->ui()->pgbItemInsertDB); });
+        QCOMPARE(env.dialogs.texts(), QStringList{kItemConfirm});
+        QCOMPARE(setBasedWrites() > before, setBased);
+        const QList<QVariantList> batched = table();
+        QCOMPARE(batched.size(), perItem.size());
+        for (qsizetype r = 0; r < perItem.size(); ++r)
+            QCOMPARE(batched[r], perItem[r]);
+        QCOMPARE(w->ui()->pgbItemInsertDB->value(), int(answer.size() - 1));
+        checkNoSecretAndNoLog(env);
+    }
+
     void stopMidway_data()
     {
         QTest::addColumn<bool>("stock");
