@@ -1,8 +1,10 @@
 // ERP download speed, run by hand: the item download of N items (default 10,000) from the stand-in into a local
 // MariaDB, first into an empty table (all inserts) and again over it (all updates), and the stock download of N
 // balances. Each is compared with the same statements run back-to-back by a plain QSqlQuery client on its own
-// connection. Goal: total ≤ 1.3 × the plain client with its statements prepared once. Then the time
-// from "중지" to the end of a running download (goal ≤ 50 ms).
+// connection. Goal: total ≤ 1.3 × the plain client with its statements prepared once. The item download writes
+// set-based batches through a temporary table: a second line compares it with a plain client doing the same
+// (≤ 1.3 ×), and the whole item download, request and parse included, has the goal < 2 s for 10,000 items. Then
+// the time from "중지" to the end of a running download (goal ≤ 50 ms).
 //
 //     QT_QPA_PLATFORM=offscreen build/<dir>/bench/erp_download_bench [--items N] [--socket S] [--standin PATH]
 //                                                                    [--stop-trials K]
@@ -196,6 +198,68 @@ double plainItems(QSqlDatabase db, const std::vector<QStringList>& items, bool p
     return ms(t.nsecsElapsed());
 }
 
+// The set-based writes a plain client would make: batches of 400 items into a temporary table (one multi-row
+// statement each, a code met twice keeping its later values), then one update and one insert from it, a
+// transaction per batch.
+double plainItemsSetBased(QSqlDatabase db, const std::vector<QStringList>& items)
+{
+    const QStringList& fields = tarn::ecountItemFields();
+    const QString cols = fields.join(u',');
+    QStringList sets, tcols, dups;
+    for (const QString& f : fields) {
+        sets << u"e."_s + f + u"=t."_s + f;
+        tcols << u"t."_s + f;
+        dups << f + u"=VALUES("_s + f + u')';
+    }
+    QSqlQuery q(db);
+    must(q.exec(u"DROP TEMPORARY TABLE IF EXISTS plainDown"_s), q);
+    must(q.exec(u"CREATE TEMPORARY TABLE plainDown AS SELECT 0 AS seq, "_s + cols + u" FROM ECOUNTItem LIMIT 0"_s), q);
+    must(q.exec(u"ALTER TABLE plainDown ADD UNIQUE KEY k (PROD_CD)"_s), q);
+    const int batch = 400;
+    QString row = u"(?"_s + QString(u",?"_s).repeated(fields.size()) + u')';
+    QStringList rows;
+    for (int r = 0; r < batch; ++r)
+        rows << row;
+    QSqlQuery fill(db), upd(db), ins(db);
+    must(fill.prepare(u"INSERT INTO plainDown (seq,"_s + cols + u") VALUES "_s + rows.join(u',') +
+                      u" ON DUPLICATE KEY UPDATE "_s + dups.join(u',')),
+         fill);
+    must(upd.prepare(u"UPDATE ECOUNTItem e JOIN plainDown t ON e.PROD_CD = t.PROD_CD SET "_s + sets.join(u',')), upd);
+    must(ins.prepare(u"INSERT INTO ECOUNTItem ("_s + cols + u") SELECT "_s + tcols.join(u',') +
+                     u" FROM plainDown t WHERE NOT EXISTS (SELECT 1 FROM ECOUNTItem e WHERE e.PROD_CD = t.PROD_CD) "
+                     u"ORDER BY t.seq"_s),
+         ins);
+    QElapsedTimer t;
+    t.start();
+    for (size_t from = 0; from < items.size(); from += batch) {
+        const size_t n = std::min(items.size() - from, size_t(batch));
+        QSqlQuery* f = &fill;
+        QSqlQuery rest(db);
+        if (n < size_t(batch)) { // the last, shorter batch
+            must(rest.prepare(u"INSERT INTO plainDown (seq,"_s + cols + u") VALUES "_s +
+                              QStringList(rows.mid(0, qsizetype(n))).join(u',') + u" ON DUPLICATE KEY UPDATE "_s +
+                              dups.join(u',')),
+                 rest);
+            f = &rest;
+        }
+        must(db.transaction(), q);
+        must(q.exec(u"DELETE FROM plainDown"_s), q);
+        int p = 0;
+        for (size_t k = from; k < from + n; ++k) {
+            f->bindValue(p++, int(k));
+            for (const QString& v : items[k])
+                f->bindValue(p++, v);
+        }
+        must(f->exec(), *f);
+        must(upd.exec(), upd);
+        must(ins.exec(), ins);
+        must(db.commit(), q);
+    }
+    const double elapsed = ms(t.nsecsElapsed());
+    must(q.exec(u"DROP TEMPORARY TABLE plainDown"_s), q);
+    return elapsed;
+}
+
 double plainStock(QSqlDatabase db, const std::vector<tarn::ErpStockBalance>& balances, bool prepareEach)
 {
     const QString select = tarn::Query::parse(u"Select PROD_CD From ECOUNTItem where PROD_CD = :P1 "_s).positional;
@@ -239,7 +303,7 @@ qint64 count(QSqlDatabase db, const QString& sql)
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
-void report(const char* what, int n, double total, double plainEach, double plainOnce)
+void report(const char* what, int n, double total, double plainEach, double plainOnce, double plainSet = -1)
 {
     // The goal is the plain client's own time: the download pumps events only every few milliseconds, not once
     // per record, so there is no pause to allow for.
@@ -249,6 +313,12 @@ void report(const char* what, int n, double total, double plainEach, double plai
                 total / plainOnce);
     tarn::bench::figure((std::string(what) + ", x plain client prepared once").c_str(), total / plainOnce, "x", "<=",
                         1.3);
+    if (plainSet > 0) {
+        std::printf("  plain client, set-based batches      %9.0f ms -> ratio %.3f  (goal <= 1.3)\n", plainSet,
+                    total / plainSet);
+        tarn::bench::figure((std::string(what) + ", x set-based plain client").c_str(), total / plainSet, "x", "<=",
+                            1.3);
+    }
 }
 
 } // namespace
@@ -381,6 +451,9 @@ int main(int argc, char** argv)
     const double plainUpdateEach = plainItems(plain, items, true);
     const double plainUpdateOnce = plainItems(plain, items, false);
     exec(plain, u"TRUNCATE TABLE ECOUNTItem"_s);
+    const double plainInsertSet = plainItemsSetBased(plain, items);
+    const double plainUpdateSet = plainItemsSetBased(plain, items);
+    exec(plain, u"TRUNCATE TABLE ECOUNTItem"_s);
 
     // --- the program's own statement objects back-to-back, without the pause (where the time goes) ---------------
     double ownInsert = 0, ownUpdate = 0;
@@ -425,8 +498,13 @@ int main(int argc, char** argv)
                 fetchStockMs);
     std::printf("program's statement objects without the pause: inserts %.0f ms, updates %.0f ms\n\n", ownInsert,
                 ownUpdate);
-    report("items, all inserts", n, insertRun, plainInsertEach, plainInsertOnce);
-    report("items, all updates", n, updateRun, plainUpdateEach, plainUpdateOnce);
+    report("items, all inserts", n, insertRun, plainInsertEach, plainInsertOnce, plainInsertSet);
+    report("items, all updates", n, updateRun, plainUpdateEach, plainUpdateOnce, plainUpdateSet);
+    for (const auto& [what, run] : {std::pair{"inserts", insertRun}, std::pair{"updates", updateRun}}) {
+        // The request and the parse are inside the run: the user's wait from "예" to the last row stored.
+        const std::string name = "ERP item download of " + std::to_string(n) + " items (" + what + "), request to last row";
+        tarn::bench::figure(name.c_str(), run, "ms", "<", 2000);
+    }
     report("stock balances", int(balances.size()), stockRun, plainStockEach, plainStockOnce);
 
     // --- "중지" while the item download runs ----------------------------------------------------------------------

@@ -371,6 +371,8 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
         DataModule* dm = DataModule::instance();
         std::vector<std::pair<int, QString>> numbersBefore;   // rows inserted so far: their texts in column 0
         try {
+            // The change-log rows go many to a statement just before the commit.
+            ChangeLogBatch logs(dm);
             Transaction tx(dm);
             Query q(nullptr, dm);
             for (int r : good) {

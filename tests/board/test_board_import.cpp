@@ -577,8 +577,7 @@ void TestBoardImport::otherInputWaitsForASheetImport_data()
                                       << chipTrigger << QStringList{kStopped + "\r\n0건을 저장했습니다."};
     QTest::newRow("chip sheet, failure")
         << "import-chips.xlsx" << "'TARN PBA Master BOM$'" << "PBAChip" << false << chipTrigger
-        << QStringList{"[TARN PBA Master BOM] G10 \"LED-RED\"", "refused by the test",
-                       "이 부품은 저장하지 않았습니다. 앞의 2건은 저장되었습니다."};
+        << QStringList{"[TARN PBA Master BOM] G10 \"LED-RED\"", "refused by the test"};
     QTest::newRow("BOM sheet, 중지") << "import-big-bom.xlsx" << "Big$" << "PBABOM" << true << bomTrigger
                                      << QStringList{kStopped + "\r\n보드 0개의 BOM을 저장했습니다.",
                                                     "[QA9001]큰보드의 BOM은 이전 상태로 두었습니다."};
@@ -773,12 +772,12 @@ void TestBoardImport::chipPasteFailureNamesTheLine()
     QCOMPARE(f.env.dialogs.messages(), QStringList());
     const QStringList errors = f.env.dialogs.errors();
     QCOMPARE(errors.size(), 1);
+    // The chips before it were in its batch: taken back with it, and the error says so.
     for (const QString part : {"6번째 행 Part Number \"LED-RED\"", "refused by the test",
-                               "이 부품은 저장하지 않았습니다. 앞의 2건은 저장되었습니다."})
+                               "앞의 0건은 저장되었고, 그 다음 부품부터 이 부품까지는 함께 저장하지 않았습니다."})
         QVERIFY2(errors[0].contains(part), qPrintable(errors[0] + "\n--- lacks: " + part));
-    QCOMPARE(f.env.rows("SELECT pbaCode FROM PBAChip ORDER BY pbaCode"),
-             (QList<QVariantList>{{"CL10-100N"}, {"RC0603-10K"}}));
-    QCOMPARE(f.logCount(), 2);
+    QCOMPARE(f.env.rows("SELECT pbaCode FROM PBAChip ORDER BY pbaCode"), QList<QVariantList>());
+    QCOMPARE(f.logCount(), 0);
 }
 
 void TestBoardImport::chipPasteBatches_data()
