@@ -23,6 +23,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -478,7 +480,6 @@ double StockPage::astgIpGoApply(int row, double& written)
     const QString code = g.cells(m_cols.code, row);
     const double movement = signedMovement(*numberIn(m_cols.booked, row));
 
-    Transaction tx(dm);
     Query lock(nullptr, dm);
     lock.add(m_sql.lockStock);
     lock.paramByName(u"N1"_s).setText(code);
@@ -495,15 +496,18 @@ double StockPage::astgIpGoApply(int row, double& written)
     q.paramByName(u"N1"_s).setText(code);
     q.execSql();
     Logging(q, QString());
-    tx.commit();
+    return stored;
+}
 
-    // The row now shows what is stored, with nothing left to book: saving it again adds nothing.
+void StockPage::showSaved(int row, double written)
+{
+    StringGrid& g = *grid();
+    // Saving it again adds nothing.
     g.setNumber(m_cols.stock, row, written, kSavedPicture);
     g.setNumber(m_cols.booked, row, 0, u"0"_s);
     g.setNumber(m_cols.amount, row, 0, u"0"_s);
     g.setNumber(m_cols.result, row, written, kSavedPicture);
     g.setNumber(m_cols.value, row, written * g.number(m_cols.price, row), kAmountPicture);
-    return stored;
 }
 
 void StockPage::btnCheckApplyClick()
@@ -547,8 +551,21 @@ void StockPage::btnCheckApplyClick()
     };
 
     WaitCursor wait;
-    ShortLockWait shortWait(DataModule::instance());
-    int saved = 0;
+    DataModule* dm = DataModule::instance();
+    ShortLockWait shortWait(dm);
+    // One transaction for the rows, their change-log rows written many to a statement before the commit. Each row
+    // begins at a savepoint: a row that fails (an item another user holds past the short wait, a refused write)
+    // is taken back alone and the rows before it are committed, as when each row was a transaction of its own.
+    ChangeLogBatch logs(dm);
+    std::optional<Transaction> tx(std::in_place, dm);
+    std::vector<std::pair<int, double>> written; // rows written in the open transaction, and their new stock
+    const auto run = [dm](const QString& sql) { dm->run(sql, {}); };
+    const auto commitWritten = [&] {
+        tx->commit();
+        tx.reset();
+        for (const auto& [r, stock] : written)
+            showSaved(r, stock);
+    };
     // What each item's stored stock should be now: the stock shown, until a row of this save wrote the item;
     // two rows of one item then meet the first row's result, which is no change made elsewhere.
     QHash<QString, double> expected;
@@ -557,11 +574,29 @@ void StockPage::btnCheckApplyClick()
         const QString code = g.cells(m_cols.code, r);
         const std::optional<double> shown =
             expected.contains(code) ? std::optional<double>(expected.value(code)) : numberIn(m_cols.stock, r);
-        double written = 0;
+        double stock = 0;
         double stored = 0;
         try {
-            stored = astgIpGoApply(r, written);
+            run(u"SAVEPOINT stockRow"_s);
+            stored = astgIpGoApply(r, stock);
         } catch (const Error& e) {
+            // A deadlock, or a server that ends the transaction on a lock time-out, leaves no savepoint: then the
+            // rows before it went with it.
+            bool kept = false;
+            try {
+                run(u"ROLLBACK TO SAVEPOINT stockRow"_s);
+                kept = true;
+            } catch (const Error&) {
+            }
+            int saved = 0;
+            if (kept) {
+                try {
+                    commitWritten();
+                    saved = int(written.size());
+                } catch (const Error&) {
+                }
+            }
+            tx.reset();
             tell();
             const QString reason = e.nativeCode() == kLockWaitTimeout
                                        ? u"다른 사용자가 같은 품목을 저장하고 있습니다. 잠시 후 다시 시도하세요."_s
@@ -574,12 +609,18 @@ void StockPage::btnCheckApplyClick()
             refused << name + u": 품목이 데이터베이스에 없습니다."_s;
             continue;
         }
-        ++saved;
-        expected.insert(code, written);
+        written.emplace_back(r, stock);
+        expected.insert(code, stock);
         if (!shown || differs(*shown, stored))
             changed << name + u": 화면의 현재고 "_s + formatFloat(kSavedPicture, shown.value_or(0)) +
                            u", 저장된 재고 "_s + formatFloat(kSavedPicture, stored) + u" → "_s +
-                           formatFloat(kSavedPicture, written);
+                           formatFloat(kSavedPicture, stock);
+    }
+    try {
+        commitWritten();
+    } catch (const Error& e) {
+        tx.reset();
+        throw Error(u"재고를 저장하지 못했습니다. 아무 행도 저장되지 않았습니다.\r\n"_s + e.message(), e.nativeCode());
     }
     tell();
 }

@@ -78,8 +78,11 @@ private:
     // A cell that must hold a number: its value, or nothing when it holds a word (empty counts as 0).
     std::optional<double> numberIn(int col, int row) const;
     RowCheck checkBooked(int row) const;
-    // One row's write in its own transaction; returns the stock found stored before it.
+    // One row's write inside the save's transaction (the stored stock read with a lock, the movement applied, its
+    // change-log row); returns the stock found stored before it, NaN when the item is not stored.
     double astgIpGoApply(int row, double& written);
+    // The row shows what is stored once its write is committed, with nothing left to book.
+    void showSaved(int row, double written);
 
     Movement m_movement;
     StockColumns m_cols;

@@ -196,6 +196,7 @@ private slots:
     void wordsAreRefusedPerRow();
     void applyWithNothingTicked();
     void failingUpdateInTheMiddle();
+    void changeLogRefusedAtTheCommit();
     void removeTickedRows();
     void exportReadBack();
 };
@@ -702,6 +703,47 @@ void TestStockWorksheets::failingUpdateInTheMiddle()
     QCOMPARE(s.cell(s.c.booked, "RES-1"), QString("0"));
     QCOMPARE(s.cell(s.c.result, "BAD-2"), QString("11"));
     QCOMPARE(s.cell(s.c.result, "CAP-3"), QString("11"));
+}
+
+// The rows of one "체크적용" are one transaction with their change-log rows: when those cannot be written, no stock
+// moves, the rows keep their bookings, and the error says nothing was saved.
+void TestStockWorksheets::changeLogRefusedAtTheCommit()
+{
+    BoardFixture f;
+    for (const QString code : {"RES-1", "CAP-2", "IC-3"})
+        addStockChip(f, code, 1.0, 10.0);
+    Sheet s = boardSheet(f, Movement::In);
+    QVERIFY(s.g);
+    addFromSearch(s, {"RES-1", "CAP-2", "IC-3"});
+    for (const QString code : {"RES-1", "CAP-2", "IC-3"})
+        s.book(code, "2");
+    f.env.exec("CREATE TRIGGER refuse_log BEFORE INSERT ON Logging FOR EACH ROW BEGIN IF NEW.logValue LIKE '%IC-3,' "
+               "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'log refused'; END IF; END");
+    f.env.dialogs.answerQuestion(true);
+    s.press("CheckApply");
+    const QStringList errors = f.env.dialogs.errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains("아무 행도 저장되지 않았습니다") && errors[0].contains("log refused"),
+             qPrintable(errors[0]));
+    for (const QString code : {"RES-1", "CAP-2", "IC-3"}) {
+        QCOMPARE(boardStock(f, code), 10.0);
+        QCOMPARE(s.cell(s.c.booked, code), QString("2"));
+    }
+    QCOMPARE(f.logCount(), 0);
+
+    // Without the refusal the same press moves every stock, each with its change-log row.
+    f.env.exec("DROP TRIGGER refuse_log");
+    f.env.dialogs.clear();
+    f.env.dialogs.answerQuestion(true);
+    s.press("CheckApply");
+    QCOMPARE(f.env.dialogs.errors(), QStringList());
+    for (const QString code : {"RES-1", "CAP-2", "IC-3"}) {
+        QCOMPARE(boardStock(f, code), 12.0);
+        QCOMPARE(s.cell(s.c.booked, code), QString("0"));
+    }
+    const auto logs = f.logsAfter(0);
+    QCOMPARE(logs.size(), 3);
+    QCOMPARE(logs[2].second, QString("12,IC-3,"));
 }
 
 void TestStockWorksheets::removeTickedRows()
