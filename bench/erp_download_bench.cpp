@@ -214,7 +214,7 @@ double plainItemsSetBased(QSqlDatabase db, const std::vector<QStringList>& items
     QSqlQuery q(db);
     must(q.exec(u"DROP TEMPORARY TABLE IF EXISTS plainDown"_s), q);
     must(q.exec(u"CREATE TEMPORARY TABLE plainDown AS SELECT 0 AS seq, "_s + cols + u" FROM ECOUNTItem LIMIT 0"_s), q);
-    must(q.exec(u"ALTER TABLE plainDown ADD UNIQUE KEY k (PROD_CD)"_s), q);
+    must(q.exec(u"ALTER TABLE plainDown ADD PRIMARY KEY (seq), ADD UNIQUE KEY k (PROD_CD)"_s), q);
     const int batch = 400;
     QString row = u"(?"_s + QString(u",?"_s).repeated(fields.size()) + u')';
     QStringList rows;

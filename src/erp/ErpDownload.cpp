@@ -205,11 +205,13 @@ void JSONResult(QWidget* window, const QByteArray& response, QProgressBar* pgbIt
     if (!dm)
         throw Error(u"데이터베이스가 준비되지 않았습니다."_s);
     ErpItemWriter writer(dm);
-    // Items are gathered between two writes; a batch is written whole (no events are handled while it is) and
-    // grows while it takes well under the time within which "중지" must be seen. A stop drops the items gathered
-    // and not written yet, as a stop between two items always did with the item being read.
+    // Items are gathered between two writes; a batch is written whole (no events are handled while it is), a few
+    // fills of the temporary table at a time: large enough that the statements of a batch cost little beside its
+    // rows, and shrinking on a server slow enough that "중지" would wait. A stop drops the items gathered and not
+    // written yet, as a stop between two items always did with the item being read.
+    constexpr size_t kStep = ErpItemWriter::kRowsPerFill;
     std::vector<QStringList> batch;
-    size_t batchSize = 50;
+    size_t batchSize = kStep;
     qsizetype written = 0;
     const auto writeBatch = [&] {
         if (batch.empty())
@@ -223,10 +225,10 @@ void JSONResult(QWidget* window, const QByteArray& response, QProgressBar* pgbIt
         if (bar)
             bar->setValue(int(written - 1));
         const qint64 ms = took.elapsed();
-        if (ms < 8 && batchSize < 800)
-            batchSize *= 2;
-        else if (ms > 25 && batchSize > 25)
-            batchSize /= 2;
+        if (ms < 25 && batchSize < 4 * kStep)
+            batchSize += kStep;
+        else if (ms > 60 && batchSize > kStep)
+            batchSize -= kStep;
     };
     for (qsizetype k = 0; k < n; ++k) {
         keepResponsive();

@@ -15,9 +15,6 @@ namespace {
 
 const QString kTable = u"tmpECOUNTItemDown"_s;
 
-// Rows per fill statement: 400 × 83 values stay well below the protocol's 65,535 placeholders, and batch sizes
-// repeat, so the few texts are prepared once each.
-constexpr size_t kRowsPerFill = 400;
 
 QString columnList(const QString& prefix)
 {
@@ -107,7 +104,8 @@ bool ErpItemWriter::prepare()
         m_dm->run(u"CREATE TEMPORARY TABLE "_s + kTable + u" AS SELECT 0 AS downSeq, "_s + columnList({}) +
                       u" FROM ECOUNTItem LIMIT 0"_s,
                   {});
-        m_dm->run(u"ALTER TABLE "_s + kTable + u" ADD UNIQUE KEY downCode (PROD_CD)"_s, {});
+        // Keyed by answer order, the insert reads the rows in that order without sorting them.
+        m_dm->run(u"ALTER TABLE "_s + kTable + u" ADD PRIMARY KEY (downSeq), ADD UNIQUE KEY downCode (PROD_CD)"_s, {});
         return true;
     } catch (const Error& e) {
         erpRethrowIfLinkLost(e);
@@ -125,8 +123,8 @@ bool ErpItemWriter::writeSetBased(const std::vector<QStringList>& items)
         m_dm->run(u"DELETE FROM "_s + kTable, {});
         const qsizetype width = ecountItemFields().size();
         int seq = 0;
-        for (size_t from = 0; from < items.size(); from += kRowsPerFill) {
-            const size_t rows = std::min(kRowsPerFill, items.size() - from);
+        for (size_t from = 0; from < items.size(); from += ErpItemWriter::kRowsPerFill) {
+            const size_t rows = std::min(ErpItemWriter::kRowsPerFill, items.size() - from);
             std::vector<QVariant> values;
             values.reserve(rows * size_t(width + 1));
             for (size_t r = from; r < from + rows; ++r) {

@@ -32,6 +32,9 @@ public:
     ErpItemWriter(const ErpItemWriter&) = delete;
     ErpItemWriter& operator=(const ErpItemWriter&) = delete;
 
+    // Items per fill statement: a batch of a multiple of it costs one prepared statement.
+    static constexpr size_t kRowsPerFill = 100;
+
     // Writes the items (82 values each, in field order). Throws tarn::Error when the database link is gone.
     void write(const std::vector<QStringList>& items);
     // Whether the set-based statements are in use (false: one look-up and one write per item).
