@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +33,10 @@ namespace {
 const QByteArray kEndLine = QByteArrayLiteral("-- tarn-materials backup end\n");
 const QByteArray kDumpCompleted = QByteArrayLiteral("\n-- Dump completed");
 const QByteArray kDumpingData = QByteArrayLiteral("-- Dumping data for table `");
+const QByteArray kCreateTable = QByteArrayLiteral("\nCREATE TABLE `");
+// Tables every version of the schema has: a backup without them is not of this program's database.
+const char* const kCoreTables[] = {"user", "Logging", "ECOUNTItem", "PBAChip", "PBAProducts", "PBABOM", "Products",
+                                   "ProductBOM"};
 constexpr qsizetype kChunk = 256 * 1024;
 
 std::atomic<int> g_connections{0};
@@ -470,83 +475,125 @@ FileInfo writeBackup(const DatabaseSettings& settings, const QString& path, cons
 
 namespace {
 
-// Reads a backup file whole, checking it, and hands its text on piece by piece (null: only check).
-FileInfo readChecked(const QString& path, const std::function<void(const QByteArray&)>& sink,
-                     const std::function<void(qint64 read, qint64 total)>& tick)
+// A backup file's text, checked as it is read: nothing is handed on before the header has been found good, and
+// the end of the text is only reported once the whole file has read back (gzip's check sums, the dump's
+// completion line, our end line, the program's tables). Every fault is an Error in Korean.
+class CheckedText
 {
-    GzipReader in(path);
-    FileInfo info;
-    QByteArray head;
-    bool headerDone = false;
-    QByteArray tail;
-    while (true) {
-        const QByteArray piece = in.read();
-        if (piece.isEmpty())
-            break;
-        info.sqlBytes += piece.size();
-        if (!headerDone) {
-            head += piece;
-            if (!head.startsWith(QByteArray(kMagic) + "\n")) {
-                if (head.size() >= qsizetype(qstrlen(kMagic)) + 1 || !QByteArray(kMagic).startsWith(head))
-                    throw Error(notOurs(path));
-            } else {
-                // "-- key: value" lines up to the first line that is not one
-                const QList<QByteArray> lines = head.left(4096).split('\n');
-                bool complete = false;
-                for (int i = 1; i < lines.size() - 1; ++i) {
-                    const QByteArray& l = lines[i];
-                    if (!l.startsWith("-- ") || !l.contains(": ")) {
-                        complete = true;
-                        break;
-                    }
-                    const qsizetype colon = l.indexOf(": ");
-                    const QByteArray key = l.mid(3, colon - 3);
-                    const QString value = QString::fromUtf8(l.mid(colon + 2));
-                    if (key == "format")
-                        info.format = value.toInt();
-                    else if (key == "schema-version")
-                        info.schemaVersion = value.toInt();
-                    else if (key == "schema")
-                        info.schema = value;
-                    else if (key == "created")
-                        info.created = QDateTime::fromString(value, Qt::ISODate);
-                }
-                if (complete || head.size() > 4096) {
-                    if (info.format <= 0 || info.schemaVersion <= 0)
-                        throw Error(notOurs(path));
-                    if (info.format > kFormat || info.schemaVersion > schema::kVersion)
-                        throw Error(u"이 프로그램보다 새 버전의 프로그램이 만든 백업입니다 (데이터 구조 %1, 이 프로그램은 %2): %3\n"
-                                    "프로그램을 업데이트한 뒤 복원하세요. 데이터는 그대로입니다."_s
-                                        .arg(info.schemaVersion)
-                                        .arg(schema::kVersion)
-                                        .arg(path));
-                    headerDone = true;
-                    head.clear();
-                }
+public:
+    explicit CheckedText(const QString& path) : m_in(path), m_path(path) {}
+
+    // The next piece of text; empty at the end, once every check has passed.
+    QByteArray next()
+    {
+        while (true) {
+            QByteArray piece = m_in.read();
+            if (piece.isEmpty()) {
+                finish();
+                return {};
             }
+            m_info.sqlBytes += piece.size();
+            scanTables(piece);
+            m_tail = (m_tail + piece).right(4096);
+            if (m_headerDone)
+                return piece;
+            m_head += piece;
+            checkHeader();
+            if (m_headerDone)
+                return std::exchange(m_head, {});
         }
-        tail = (tail + piece).right(4096);
-        if (sink)
-            sink(piece);
-        if (tick)
-            tick(in.compressedRead(), in.compressedTotal());
     }
-    if (!headerDone)
-        throw Error(info.sqlBytes == 0 ? damaged(path) : notOurs(path));
-    // The dump's own last line, then ours: anything else means the writing stopped early.
-    if (!tail.endsWith(kEndLine) || !tail.contains(kDumpCompleted))
-        throw Error(damaged(path));
-    return info;
-}
+    const FileInfo& info() const { return m_info; }
+    qint64 compressedRead() const { return m_in.compressedRead(); }
+    qint64 compressedTotal() const { return m_in.compressedTotal(); }
+
+private:
+    void checkHeader()
+    {
+        if (!m_head.startsWith(QByteArray(kMagic) + "\n")) {
+            if (m_head.size() >= qsizetype(qstrlen(kMagic)) + 1 || !QByteArray(kMagic).startsWith(m_head))
+                throw Error(notOurs(m_path));
+            return;
+        }
+        // "-- key: value" lines up to the first line that is not one
+        const QList<QByteArray> lines = m_head.left(4096).split('\n');
+        bool complete = false;
+        for (int i = 1; i < lines.size() - 1; ++i) {
+            const QByteArray& l = lines[i];
+            if (!l.startsWith("-- ") || !l.contains(": ")) {
+                complete = true;
+                break;
+            }
+            const qsizetype colon = l.indexOf(": ");
+            const QByteArray key = l.mid(3, colon - 3);
+            const QString value = QString::fromUtf8(l.mid(colon + 2));
+            if (key == "format")
+                m_info.format = value.toInt();
+            else if (key == "schema-version")
+                m_info.schemaVersion = value.toInt();
+            else if (key == "schema")
+                m_info.schema = value;
+            else if (key == "created")
+                m_info.created = QDateTime::fromString(value, Qt::ISODate);
+        }
+        if (!complete && m_head.size() <= 4096)
+            return;
+        if (m_info.format <= 0 || m_info.schemaVersion <= 0)
+            throw Error(notOurs(m_path));
+        if (m_info.format > kFormat || m_info.schemaVersion > schema::kVersion)
+            throw Error(u"이 프로그램보다 새 버전의 프로그램이 만든 백업입니다 (데이터 구조 %1, 이 프로그램은 %2): %3\n"
+                        "프로그램을 업데이트한 뒤 복원하세요. 데이터는 그대로입니다."_s.arg(m_info.schemaVersion)
+                            .arg(schema::kVersion)
+                            .arg(m_path));
+        m_headerDone = true;
+    }
+
+    // the tables the file creates (a name may straddle two pieces)
+    void scanTables(const QByteArray& piece)
+    {
+        const QByteArray scan = m_tail.right(200) + piece;
+        for (qsizetype at = 0; (at = scan.indexOf(kCreateTable, at)) >= 0;) {
+            const qsizetype start = at + kCreateTable.size();
+            const qsizetype end = scan.indexOf('`', start);
+            if (end < 0)
+                break;
+            m_tables.insert(QString::fromUtf8(scan.mid(start, end - start)));
+            at = end;
+        }
+    }
+
+    void finish()
+    {
+        if (!m_headerDone)
+            throw Error(m_info.sqlBytes == 0 ? damaged(m_path) : notOurs(m_path));
+        // The dump's own last line, then ours: anything else means the writing stopped early.
+        if (!m_tail.endsWith(kEndLine) || !m_tail.contains(kDumpCompleted))
+            throw Error(damaged(m_path));
+        // A copy of some other database, made with this program's --backup pointed at it, would replace ours.
+        for (const char* core : kCoreTables)
+            if (!m_tables.contains(QLatin1String(core)))
+                throw Error(u"이 프로그램의 데이터베이스 백업이 아닙니다 (테이블 %1 없음): %2\n복원하지 않았습니다. "
+                            "데이터는 그대로입니다."_s.arg(QLatin1String(core), m_path));
+    }
+
+    GzipReader m_in;
+    QString m_path;
+    FileInfo m_info;
+    QByteArray m_head;
+    QByteArray m_tail;
+    QSet<QString> m_tables;
+    bool m_headerDone = false;
+};
 
 } // namespace
 
 FileInfo inspect(const QString& path, const ProgressFn& progress)
 {
     Reporter report(progress);
-    return readChecked(path, {}, [&](qint64 read, qint64 total) {
-        report(int(100 * read / qMax<qint64>(1, total)), u"백업 파일 확인"_s);
-    });
+    CheckedText text(path);
+    while (!text.next().isEmpty())
+        report(int(100 * text.compressedRead() / qMax<qint64>(1, text.compressedTotal())), u"백업 파일 확인"_s);
+    return text.info();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -625,10 +672,10 @@ FileInfo restore(const DatabaseSettings& settings, const QString& path, const Re
     const QString scratch = target + u"__restore"_s;
     const QString quotedScratch = schema::quotedName(scratch);
 
-    // 1. The whole file first: nothing is touched for a file that does not read back.
-    const FileInfo info = readChecked(path, {}, [&](qint64 read, qint64 total) {
-        report(int(10 * read / qMax<qint64>(1, total)), u"백업 파일 확인"_s);
-    });
+    // The file is checked as it is loaded into a scratch schema beside the real one, which stays untouched
+    // until the whole file has read back and loaded: its header before anything runs, its end before the swap.
+    CheckedText text(path);
+    QByteArray first = text.next();
 
     ServerConnection c(settings);
     // One restore of a schema at a time.
@@ -647,15 +694,6 @@ FileInfo restore(const DatabaseSettings& settings, const QString& path, const Re
     c.exec(u"CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"_s.arg(quotedTarget),
            {}, u"복원할 데이터베이스를 만들지 못했습니다."_s);
 
-    // 2. A copy of what is replaced.
-    if (!options.safetyCopy.isEmpty() && !c.baseTables(target).isEmpty()) {
-        writeBackup(settings, options.safetyCopy, [&](const Progress& p) {
-            report(10 + p.percent * 30 / 100, u"현재 데이터 보관"_s, p.detail);
-            return true;
-        });
-    }
-
-    // 3. The backup into a scratch schema beside the real one.
     c.exec(u"DROP DATABASE IF EXISTS %1"_s.arg(quotedScratch), {}, u"복원용 임시 데이터베이스를 지우지 못했습니다."_s);
     c.exec(u"CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"_s.arg(quotedScratch), {},
            u"복원용 임시 데이터베이스(%1)를 만들지 못했습니다. 데이터베이스 계정에 이 이름의 권한이 필요합니다."_s.arg(scratch));
@@ -672,28 +710,34 @@ FileInfo restore(const DatabaseSettings& settings, const QString& path, const Re
         // --sandbox: the client's own commands that reach the file system or run programs are refused.
         args << u"--batch"_s << u"--sandbox"_s << u"--database="_s + scratch;
 
-        GzipReader in(path);
-        qint64 fed = 0;
         ChildRun run;
-        run.feed = [&]() {
-            QByteArray piece = in.read();
-            fed += piece.size();
-            return piece;
-        };
+        run.feed = [&]() { return first.isEmpty() ? text.next() : std::exchange(first, {}); };
         run.tick = [&] {
-            report(40 + int(50 * fed / qMax<qint64>(1, info.sqlBytes)), u"복원"_s,
-                   QString::number(fed / (1024 * 1024)) + u" / "_s + QString::number(info.sqlBytes / (1024 * 1024)) +
-                       u" MB"_s);
+            report(int(70 * text.compressedRead() / qMax<qint64>(1, text.compressedTotal())), u"복원"_s,
+                   QString::number(text.info().sqlBytes / (1024 * 1024)) + u" MB"_s);
         };
         QByteArray errors;
         const int code = runChild(client, args, load.password, run, errors);
-        if (code != 0)
+        if (code != 0) {
+            // A damaged file is said to be damaged, not merely that its statements failed.
+            while (!text.next().isEmpty())
+                ;
             throw Error(u"백업을 불러오지 못했습니다 (mariadb 종료 코드 %1). 데이터는 그대로입니다.\n%2"_s.arg(code).arg(
                 firstLines(errors)));
+        }
+    }
+    const FileInfo info = text.info();
+
+    // A copy of what is about to be replaced, as it is now.
+    if (!options.safetyCopy.isEmpty() && !c.baseTables(target).isEmpty()) {
+        writeBackup(settings, options.safetyCopy, [&](const Progress& p) {
+            report(70 + p.percent * 25 / 100, u"현재 데이터 보관"_s, p.detail);
+            return true;
+        });
     }
 
-    // 4. Tables the backup predates, empty, so the swapped-in schema is complete.
-    report(92, u"복원"_s, u"테이블 확인"_s, true);
+    // Tables the backup predates, empty, so the swapped-in schema is complete.
+    report(95, u"복원"_s, u"테이블 확인"_s, true);
     c.exec(u"USE %1"_s.arg(quotedScratch));
     {
         QSqlDatabase db = c.db();
@@ -701,7 +745,7 @@ FileInfo restore(const DatabaseSettings& settings, const QString& path, const Re
     }
     c.exec(u"USE %1"_s.arg(quotedTarget));
 
-    // 5. The swap: one RENAME TABLE moves every table or none.
+    // The swap: one RENAME TABLE moves every table or none.
     const QStringList restored = c.baseTables(scratch);
     const QStringList current = c.baseTables(target);
     QStringList renames;
@@ -709,11 +753,11 @@ FileInfo restore(const DatabaseSettings& settings, const QString& path, const Re
         renames << quotedTarget + u'.' + quotedTable(t) + u" TO "_s + quotedScratch + u'.' + quotedTable(t + u"__old"_s);
     for (const QString& t : restored)
         renames << quotedScratch + u'.' + quotedTable(t) + u" TO "_s + quotedTarget + u'.' + quotedTable(t);
-    report(95, u"복원"_s, u"교체"_s, true);
+    report(97, u"복원"_s, u"교체"_s, true);
     c.exec(u"SET SESSION lock_wait_timeout = %1"_s.arg(qMax(1, options.lockWaitSeconds)));
     c.exec(u"RENAME TABLE "_s + renames.join(u", "_s), {},
            u"다른 사용자가 작업 중이라 테이블을 바꾸지 못했습니다. 데이터는 그대로입니다. 잠시 뒤 다시 하세요."_s);
-    // The tables replaced go with the scratch schema (the copy of step 2 keeps them).
+    // The tables replaced go with the scratch schema (the copy above keeps them).
     return info;
 }
 

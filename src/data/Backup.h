@@ -63,10 +63,11 @@ struct RestoreOptions
     int lockWaitSeconds = 20;
 };
 
-// Replaces the schema's tables by the backup's: the file is checked whole, a copy of the current schema is
-// written, the backup is loaded into a scratch schema beside it and, only when all of it loaded, swapped in
-// with one RENAME TABLE, which either moves every table or none. Tables the backup predates are created empty
-// afterwards (the schema file is applied). Throws Error with a Korean message; the schema is unchanged then.
+// Replaces the schema's tables by the backup's: the backup is loaded into a scratch schema beside the real one
+// while the file is checked (its header before anything runs, the rest as it is read); only when all of it
+// read back and loaded is a copy of the current schema written and the backup swapped in with one RENAME TABLE,
+// which either moves every table or none. Tables the backup predates are created empty (the schema file is
+// applied). Throws Error with a Korean message; the schema is unchanged then.
 FileInfo restore(const DatabaseSettings& settings, const QString& path, const RestoreOptions& options,
                  const ProgressFn& progress = {});
 

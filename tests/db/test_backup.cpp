@@ -222,6 +222,7 @@ void TestBackup::refusedFilesChangeNothing_data()
     QTest::newRow("plain dump of another program") << u"foreign"_s << notOurs;
     QTest::newRow("not compressed") << u"plain"_s << notOurs;
     QTest::newRow("newer schema") << u"newer"_s << u"새 버전의 프로그램이 만든 백업"_s;
+    QTest::newRow("another database, backed up by the program") << u"other-db"_s << u"데이터베이스 백업이 아닙니다"_s;
 }
 
 void TestBackup::refusedFilesChangeNothing()
@@ -265,6 +266,16 @@ void TestBackup::refusedFilesChangeNothing()
     }
     const QString file = dir.filePath(u"bad.sql.gz"_s);
     writeAll(file, bad);
+    if (damage == u"other-db") {
+        const QString other = env.schema() + u"_other"_s;
+        env.exec(u"CREATE DATABASE `%1`"_s.arg(other));
+        env.exec(u"CREATE TABLE `%1`.customers (id INT PRIMARY KEY, name VARCHAR(40))"_s.arg(other));
+        env.exec(u"INSERT INTO `%1`.customers VALUES (1, '고객')"_s.arg(other));
+        DatabaseSettings s = env.dm()->settings();
+        s.schema = other;
+        backup::writeBackup(s, file);
+        env.exec(u"DROP DATABASE `%1`"_s.arg(other));
+    }
 
     env.exec(u"UPDATE PBAChip SET pbaStock2 = 7"_s);
     const QMap<QString, QString> before = checksums(env);
