@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -116,6 +117,17 @@ QString describe(const backup::FileInfo& info)
         .arg(double(info.sqlBytes) / (1024 * 1024), 0, 'f', 1);
 }
 
+// The backup folder, made for its owner only when it is new (the copies hold every user's stored password).
+bool makeFolder(const QString& folder)
+{
+    if (QDir(folder).exists())
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
 // The connection settings of the run, once the database answers (the embedded server may still be starting).
 DatabaseSettings readySettings(DataModule* dm)
 {
@@ -199,6 +211,10 @@ int restoreCommand(const QString& file, bool yes)
             std::fflush(stderr);
             std::string answer;
             std::getline(std::cin, answer);
+#ifdef Q_OS_UNIX
+            if (!::isatty(STDIN_FILENO))
+                std::fputs("\n", stderr); // the answer came without its echo
+#endif
             const QString a = QString::fromUtf8(answer.c_str()).trimmed().toLower();
             if (a != u"y"_s && a != u"yes"_s && a != u"예"_s) {
                 printErr(u"복원하지 않았습니다. 데이터는 그대로입니다."_s);
@@ -206,7 +222,7 @@ int restoreCommand(const QString& file, bool yes)
             }
         }
         const QString folder = backupFolderPath(config());
-        if (!QDir().mkpath(folder))
+        if (!makeFolder(folder))
             throw Error(u"백업 폴더를 만들 수 없습니다: %1"_s.arg(folder));
         backup::RestoreOptions options;
         options.safetyCopy = safetyCopyPath(folder, settings.schema);
@@ -384,7 +400,7 @@ private:
         DataModule* dm = DataModule::instance();
         const DatabaseSettings settings = readySettings(dm);
         const QString folder = backupFolderPath(config());
-        QDir().mkpath(folder);
+        makeFolder(folder);
         SaveFileRequest request;
         request.title = u"백업 파일 저장"_s;
         request.initialDir = folder;
@@ -437,7 +453,7 @@ private:
             return;
         if (!confirmAdminPassword(m_main))
             return;
-        if (!QDir().mkpath(folder))
+        if (!makeFolder(folder))
             throw Error(u"백업 폴더를 만들 수 없습니다: %1"_s.arg(folder));
         backup::RestoreOptions options;
         options.safetyCopy = safetyCopyPath(folder, settings.schema);

@@ -60,6 +60,8 @@ public:
     {
         if (!m_file.open(QIODevice::WriteOnly))
             throw Error(u"백업 파일을 만들 수 없습니다: %1\n(%2)"_s.arg(path, m_file.errorString()));
+        // The copy holds everything, the users' stored passwords too: for its owner's eyes only.
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         // Level 1: a dump is repetitive text and compresses well even so; higher levels cost seconds per
         // hundred megabytes for a few percent.
         if (deflateInit2(&m_z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -612,10 +614,10 @@ public:
         if (settings.socket.isEmpty())
             return;
         const QString name = u"tarn_restore_%1"_s.arg(QRandomGenerator::system()->bounded(1000000, 9999999));
-        QString password;
-        static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
-        for (int i = 0; i < 24; ++i)
-            password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+        QByteArray secret(18, Qt::Uninitialized);
+        for (char& ch : secret)
+            ch = char(QRandomGenerator::system()->bounded(256));
+        const QString password = QString::fromLatin1(secret.toHex());
         try {
             c.exec(u"CREATE USER '%1'@'localhost' IDENTIFIED BY '%2'"_s.arg(name, password));
         } catch (const Error&) {

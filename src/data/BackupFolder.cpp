@@ -54,8 +54,11 @@ QDateTime BackupFolder::newest() const
 
 void BackupFolder::checkRoom() const
 {
-    if (!QDir().mkpath(m_dir))
-        throw Error(u"백업 폴더를 만들 수 없습니다: %1"_s.arg(m_dir));
+    if (!QDir(m_dir).exists()) {
+        if (!QDir().mkpath(m_dir))
+            throw Error(u"백업 폴더를 만들 수 없습니다: %1"_s.arg(m_dir));
+        QFile::setPermissions(m_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     {
         QTemporaryFile probe(m_dir + u"/.write-probe-XXXXXX"_s);
         if (!probe.open())
