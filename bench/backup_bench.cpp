@@ -32,18 +32,6 @@ constexpr int kLogRows = 1000000;
 QString chipCode(int i) { return u"CHIP-%1"_s.arg(i, 6, 10, QLatin1Char('0')); }
 QString boardCode(int i) { return u"PBA-%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
 
-QString logRow(int i)
-{
-    if (i % 2 == 0)
-        return u"('kim','Update PBAChip Set pbaStock2 =:P1 Where pbaCode = :N1 \r\n','%1,%2,','2026-01-01 00:00:00'"
-               u" + INTERVAL %3 SECOND,'203.0.113.9','10.0.0.7','')"_s.arg(i % 500).arg(chipCode(i % kChips)).arg(i);
-    return u"('lee','Insert into PBABOM (bomCode,bomName,bomType, bomItemCode,bomQtn,bomReference,bomRemark) "
-           u"values(:P1,:P2,:P3,:P4,:P5,:P6,:P7) \r\n','%1,보드 %1,SMD,%2,%3,C%4,,','2026-01-01 00:00:00'"
-           u" + INTERVAL %4 SECOND,'203.0.113.9','10.0.0.7','')"_s.arg(boardCode(i % kBoards), chipCode(i % kChips))
-        .arg(1 + i % 4)
-        .arg(i);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -89,7 +77,7 @@ int main(int argc, char* argv[])
         insertRows(admin,
                    u"INSERT INTO Logging (logUserID,logQuery,logValue,logDatetime,logExtIPadd,logIntIPadd,logRemark) "
                    "VALUES "_s,
-                   kLogRows, logRow);
+                   kLogRows, [](int i) { return changeLogRow(i, chipCode(i % kChips)); });
         run(admin, u"COMMIT"_s);
     }
     QSqlDatabase::removeDatabase(u"admin"_s);
