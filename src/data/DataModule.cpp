@@ -471,14 +471,19 @@ void Transaction::rollback()
     m_dm->rollbackTransaction();
 }
 
-int DataModule::lastMatchedRows() const
+// The client library's connection under the driver; null for another driver or a closed connection.
+static MYSQL* nativeConnection(const QSqlDatabase& db)
 {
-    QSqlDatabase db = FDCon();
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() ||
         (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
-        return -1;
-    MYSQL* mysql = *static_cast<MYSQL* const*>(handle.constData());
+        return nullptr;
+    return *static_cast<MYSQL* const*>(handle.constData());
+}
+
+int DataModule::lastMatchedRows() const
+{
+    MYSQL* mysql = nativeConnection(FDCon());
     const char* info = mysql ? mysql_info(mysql) : nullptr;
     if (!info)
         return -1;
@@ -492,12 +497,7 @@ int DataModule::lastMatchedRows() const
 bool DataModule::peerHungUp() const
 {
 #ifdef Q_OS_UNIX
-    QSqlDatabase db = FDCon();
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
-        return false;
-    MYSQL* mysql = *static_cast<MYSQL* const*>(handle.constData());
+    MYSQL* mysql = nativeConnection(FDCon());
     if (!mysql)
         return false;
     const my_socket fd = mysql_get_socket(mysql);
