@@ -352,7 +352,8 @@ private slots:
         nulls.insert(u"REMARKS"_s, QJsonValue::Null);
         nulls.insert(u"MIN_QTY"_s, 12.5);
         answer.append(nulls);
-        for (int i = 0; i < 150; ++i)
+        // Enough plain items after the first batch that a later batch holds nothing the server refuses.
+        for (int i = 0; i < 400; ++i)
             answer.append(item(u"G%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"채움"_s, QString::number(i)));
         answer.append(item(QString(300, u'X'), u"너무 긴 코드"_s, u"1"_s));
         answer.append(item(u"Z-1"_s, u"끝"_s, u"1"_s));
@@ -379,7 +380,7 @@ private slots:
             tarn::EcountToDBInputUpdate(values.constFirst(), values);
         }
         const QList<QVariantList> perItem = table();
-        QVERIFY(perItem.size() > 150);
+        QVERIFY(perItem.size() > 400);
 
         startingTable();
         auto setBasedWrites = [&] {
