@@ -118,7 +118,7 @@ private slots:
         QPointer<TfProducts> one(first), two(second);
         auto* list = first->findChild<QListWidget*>("lsbProductBOM");
         QCOMPARE(list->count(), 2);
-        clickEntry(list, 1);
+        clickEntry(list, entryRow(list, "[P-2] 전원부"));
         QCOMPARE(product::CodeList, QStringList{"P-2"});
         first->close();
         runEventLoop();
