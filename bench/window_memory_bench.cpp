@@ -1,6 +1,6 @@
 // Memory of a working day, run by hand against a running server:
 //   scripts/local-db start /tmp/bench-db        (prints the socket)
-//   window_memory_bench SOCKET [schema] [rounds]
+//   window_memory_bench SOCKET [schema] [rounds] [keep]
 // Generates the bench data in a fresh schema (default "window_memory_bench"): 2,000 boards, 20,000 chips and
 // 100,000 BOM lines; 2,000 products with 50,000 BOM lines over 20,000 ERP items; 5,000 priced items with 10 tiers
 // and 3 customer prices each. Then, for each work window in turn, 50 rounds (default) of what a user does:
@@ -11,7 +11,8 @@
 //                   prices, tiers, chart), close
 // After each close the program's event loop runs briefly (closed windows go when it waits for input) and freed
 // memory is handed back to the system (malloc_trim), then the resident memory is read. Goal per window: the
-// growth from the 5th to the last round < 20 MB.
+// growth from the 5th to the last round < 20 MB. With "keep", closed windows are only hidden, as they once were (for
+// comparison; the figures are then not expected to be met).
 #include "Figure.h"
 #include "BenchKit.h"
 #include "app/TfDBMasterMain.h"
@@ -204,6 +205,7 @@ struct Kind
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each round's line as it comes, also into a log file
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: window_memory_bench SOCKET [schema] [rounds]\n");
@@ -212,6 +214,7 @@ int main(int argc, char* argv[])
     const QString socket = QString::fromLocal8Bit(argv[1]);
     const QString schemaName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"window_memory_bench"_s;
     const int rounds = argc > 3 ? std::max(6, QString::fromLocal8Bit(argv[3]).toInt()) : 50;
+    const bool keep = argc > 4 && QByteArray(argv[4]) == "keep";
     QTemporaryDir home;
     paths::setProgramDir(home.path());
 
@@ -268,14 +271,16 @@ int main(int argc, char* argv[])
         for (int round = 1; round <= rounds; ++round) {
             kind.action->trigger();
             QCoreApplication::processEvents();
-            QWidget* w = main->workWindows().value(0);
+            QWidget* w = main->workWindows().isEmpty() ? nullptr : main->workWindows().last();
             if (!w)
                 qFatal("the menu opened no window");
+            if (keep)
+                qobject_cast<WorkWindow*>(w)->setReleasedOnClose(false);
             kind.use(w);
             QCoreApplication::processEvents();
             w->close();
             runEventLoop(20);
-            if (!main->workWindows().isEmpty())
+            if (!keep && !main->workWindows().isEmpty())
                 std::printf("  round %d: %d closed window(s) still alive\n", round, int(main->workWindows().size()));
             const long rss = settledRssKb();
             if (round == 1)
