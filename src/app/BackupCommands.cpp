@@ -277,6 +277,7 @@ public:
         };
     }
     void requestStop() { m_stopped = true; }
+    bool stopped() const { return m_stopped; }
 
 protected:
     void closeEvent(QCloseEvent* e) override
@@ -319,6 +320,11 @@ void runAutomaticBackup(DataModule* dm)
             s.save();
         }
     } catch (const Error& e) {
+        if (window && window->stopped()) {
+            // The user's choice, not a fault to report at the next start.
+            printErr(u"자동 백업을 건너뛰었습니다."_s);
+            return;
+        }
         printErr(u"자동 백업을 하지 못했습니다: "_s + e.message());
         BackupState s = BackupState::load();
         s.failedTime = QDateTime::currentDateTime();

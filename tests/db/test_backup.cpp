@@ -151,6 +151,7 @@ private slots:
     void refusedFilesChangeNothing_data();
     void refusedFilesChangeNothing();
     void backupDuringOpenImportHoldsAllOrNone();
+    void anotherUsersOpenWorkHoldsTheSwapBriefly();
     void accountWithPassword();
     void fileStatementsStayInTheirSchema_data();
     void fileStatementsStayInTheirSchema();
@@ -346,6 +347,39 @@ void TestBackup::backupDuringOpenImportHoldsAllOrNone()
     env.exec(u"DELETE FROM PBABOM"_s);
     backup::restore(env.dm()->settings(), after, {QString(), 5});
     QCOMPARE(env.scalar(u"SELECT COUNT(*) FROM PBABOM WHERE bomCode = 'IMP'"_s).toInt(), 1);
+}
+
+void TestBackup::anotherUsersOpenWorkHoldsTheSwapBriefly()
+{
+    test::TestEnv env;
+    fill(env);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"b.sql.gz"_s);
+    backup::writeBackup(env.dm()->settings(), file);
+    env.exec(u"DELETE FROM PBABOM"_s);
+    const QMap<QString, QString> now = checksums(env);
+
+    // Another user in the middle of a save: the swap waits a few seconds, then gives up and says so.
+    OtherUser other(env, u"backup-other"_s);
+    other.exec(u"START TRANSACTION"_s);
+    other.exec(u"UPDATE PBAChip SET pbaStock2 = pbaStock2 + 1 WHERE pbaCode = 'R-0001'"_s);
+    QElapsedTimer t;
+    t.start();
+    const QString error = restoreError(env.dm()->settings(), file, dir.filePath(u"safety.sql.gz"_s));
+    QVERIFY2(error.contains(u"다른 사용자가 작업 중이라"_s) && error.contains(u"데이터는 그대로"_s), qPrintable(error));
+    QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+    other.exec(u"COMMIT"_s);
+    QMap<QString, QString> expected = now;
+    expected.remove(u"PBAChip"_s);
+    QMap<QString, QString> after = checksums(env);
+    after.remove(u"PBAChip"_s);
+    QCOMPARE(after, expected);
+    QVERIFY(qAbs(env.scalar(u"SELECT pbaStock2 FROM PBAChip WHERE pbaCode = 'R-0001'"_s).toDouble() - 1235.567) < 1e-9);
+    QVERIFY(schemasLike(env, env.schema() + u"\\_\\_restore"_s).isEmpty());
+
+    // once the other user is done, the restore goes through
+    backup::restore(env.dm()->settings(), file, {QString(), 5});
+    QCOMPARE(env.scalar(u"SELECT COUNT(*) FROM PBABOM"_s).toInt(), 2);
 }
 
 void TestBackup::accountWithPassword()
