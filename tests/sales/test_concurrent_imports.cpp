@@ -56,7 +56,7 @@ TfSales* openWithSheet(SalesFixture& f, const Import& im)
     if (!w)
         return nullptr;
     Ui::TfSales* u = w->ui();
-    u->PageControl1->setCurrentWidget(im.companies ? u->TabSheet8 : u->TabSheet1);
+    u->PageControl1->setCurrentWidget(im.companies ? static_cast<QWidget*>(u->TabSheet8) : u->TabSheet1);
     f.env.dialogs.answerOpenFile(fixture(im.companies ? "sales-companies.xlsx" : "sales-price-sheet.xlsx"));
     QTest::mouseClick(im.companies ? u->btnEachBOMInput : u->btnPriceExcelOpen, Qt::LeftButton);
     return w;
