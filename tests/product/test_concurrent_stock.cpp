@@ -5,8 +5,6 @@
 // one Korean message.
 #include "ProductFixture.h"
 
-#include "data/DataModule.h"
-#include "data/Query.h"
 #include "data/SaveConflicts.h"
 
 #include <QElapsedTimer>
@@ -53,14 +51,6 @@ void otherUser(const ProductFixture& f, const QString& sql)
 {
     QSqlQuery q(f.env.db());
     QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-}
-
-int sessionLockWait(DataModule* dm)
-{
-    Query q(nullptr, dm);
-    q.add("SELECT @@SESSION.innodb_lock_wait_timeout");
-    q.open();
-    return q.value(0, 0).toInt();
 }
 
 } // namespace
@@ -131,7 +121,7 @@ void TestConcurrentStock::itemHeldByTheOtherUser()
     ProductFixture f;
     Bom b = openBom(f);
     QVERIFY(b.row > 0);
-    const int lockWait = sessionLockWait(f.env.dm());
+    const int lockWait = f.env.programLockWait();
     QSqlDatabase db = f.env.db();
     QVERIFY(db.transaction());
     otherUser(f, "UPDATE ECOUNTItem SET REMARKS = '저장 중' WHERE PROD_CD = 'ITEM-S'");
@@ -145,7 +135,7 @@ void TestConcurrentStock::itemHeldByTheOtherUser()
     QVERIFY2(waited < 10000, qPrintable(QString::number(waited)));
     QCOMPARE(f.env.dialogs.errors(), QStringList{lockConflictMessage()});
     QCOMPARE(stock(f), 40.0);
-    QCOMPARE(sessionLockWait(f.env.dm()), lockWait);
+    QCOMPARE(f.env.programLockWait(), lockWait);
 
     f.env.dialogs.clear();
     f.env.dialogs.answerQuestion(true);

@@ -5,8 +5,6 @@
 #include "../product/ProductFixture.h"
 #include "RequestFixture.h"
 
-#include "data/DataModule.h"
-#include "data/Query.h"
 #include "data/SaveConflicts.h"
 
 #include <QComboBox>
@@ -129,14 +127,6 @@ void addKinds()
         QTest::newRow(name) << QString(name);
 }
 
-int sessionLockWait(DataModule* dm)
-{
-    Query q(nullptr, dm);
-    q.add("SELECT @@SESSION.innodb_lock_wait_timeout");
-    q.open();
-    return q.value(0, 0).toInt();
-}
-
 } // namespace
 
 class TestConcurrentSaves : public QObject
@@ -245,7 +235,7 @@ void TestConcurrentSaves::requestHeldByTheOtherUser()
     const int row1 = t.row(t.r1), row2 = t.row(t.r2);
     typeIntoCell(t.g, t.kind.remarkCol, row1, "첫 번째");
     typeIntoCell(t.g, t.kind.remarkCol, row2, "두 번째");
-    const int lockWait = sessionLockWait(t.env().dm());
+    const int lockWait = t.env().programLockWait();
 
     QSqlDatabase db = t.env().db();
     QVERIFY(db.transaction());
@@ -261,7 +251,7 @@ void TestConcurrentSaves::requestHeldByTheOtherUser()
     QCOMPARE(t.env().dialogs.errors(), QStringList{lockConflictMessage()});
     QCOMPARE(t.stored(t.r1, t.kind.remarkField).toString(), QString("처음"));
     QCOMPARE(t.stored(t.r2, t.kind.remarkField).toString(), QString("처음"));
-    QCOMPARE(sessionLockWait(t.env().dm()), lockWait);
+    QCOMPARE(t.env().programLockWait(), lockWait);
     QCOMPARE(t.g->cells(t.kind.remarkCol, row1), QString("첫 번째"));
     QVERIFY(t.g->getCheckBoxState(0, row1) && t.g->getCheckBoxState(0, row2));
 

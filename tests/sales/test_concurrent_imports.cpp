@@ -6,8 +6,8 @@
 #include "SalesFixture.h"
 
 #include "data/DataModule.h"
-#include "data/Query.h"
 #include "data/SaveConflicts.h"
+#include "sales/SalesStatements.h"
 #include "data/Session.h"
 
 #include <QElapsedTimer>
@@ -22,16 +22,6 @@ using namespace tarn::test;
 namespace {
 
 QString fixture(const QString& name) { return QString(TARN_TEST_DATA_DIR) + "/" + name; }
-
-const QString kComsTable =
-    "CREATE TABLE IF NOT EXISTS Coms (No INT(10) UNSIGNED ZEROFILL NOT NULL AUTO_INCREMENT,ComGrid VARCHAR(255) "
-    "DEFAULT NULL COLLATE utf8_general_ci,ComCode VARCHAR(255) NULL DEFAULT NULL COLLATE utf8_general_ci,ComName "
-    "VARCHAR(255) DEFAULT NULL COLLATE utf8_general_ci,ComContactName VARCHAR(255) DEFAULT NULL COLLATE "
-    "utf8_general_ci,ComPhoneNo VARCHAR(255) DEFAULT NULL COLLATE utf8_general_ci,ComHPNo VARCHAR(255) DEFAULT NULL "
-    "COLLATE utf8_general_ci,ComEmail VARCHAR(255) DEFAULT NULL COLLATE utf8_general_ci,ComGroup VARCHAR(255) "
-    "DEFAULT NULL COLLATE utf8_general_ci,ComSearch VARCHAR(255) DEFAULT NULL COLLATE utf8_general_ci,ComGroup2 "
-    "VARCHAR(255) DEFAULT NULL COLLATE utf8_general_ci,ComRemark VARCHAR(255) DEFAULT NULL COLLATE utf8_general_ci,"
-    "PRIMARY KEY (No),UNIQUE INDEX ComCode (ComCode)) ENGINE=InnoDB;";
 
 struct Import
 {
@@ -51,7 +41,7 @@ TfSales* openWithSheet(SalesFixture& f, const Import& im)
 {
     f.addItem({.code = "QW-100", .name = "도어락 본체", .material = 12000.0});
     f.addItem({.code = "QW-200", .name = "도어락 커버", .material = 500.0});
-    f.env.exec(kComsTable);
+    f.env.exec(sales::kComsCreate);   // the table as the page makes it
     TfSales* w = f.openSales();
     if (!w)
         return nullptr;
@@ -73,14 +63,6 @@ QList<QVariantList> traces(const SalesFixture& f, const Import& im)
     QList<QVariantList> out = f.env.rows("SELECT * FROM " + im.table + " ORDER BY 1");
     out << QVariantList{f.env.scalar("SELECT COUNT(*) FROM ItemCustomerPrice"), f.logCount()};
     return out;
-}
-
-int sessionLockWait(DataModule* dm)
-{
-    Query q(nullptr, dm);
-    q.add("SELECT @@SESSION.innodb_lock_wait_timeout");
-    q.open();
-    return q.value(0, 0).toInt();
 }
 
 } // namespace
@@ -110,7 +92,7 @@ void TestConcurrentImports::rowsHeldByTheOtherUser()
     TfSales* w = openWithSheet(f, im);
     QVERIFY(w);
     const auto before = traces(f, im);
-    const int lockWait = sessionLockWait(f.env.dm());
+    const int lockWait = f.env.programLockWait();
     f.env.dialogs.clear();
 
     // The other user reads the whole table to change it: every row and every gap between them is theirs.
@@ -129,7 +111,7 @@ void TestConcurrentImports::rowsHeldByTheOtherUser()
     QVERIFY2(waited < 10000, qPrintable(QString::number(waited)));
     QCOMPARE(f.env.dialogs.errors(), QStringList{lockConflictMessage()});
     QCOMPARE(traces(f, im), before);
-    QCOMPARE(sessionLockWait(f.env.dm()), lockWait);
+    QCOMPARE(f.env.programLockWait(), lockWait);
     QVERIFY(!f.env.dm()->inTransaction());
     QVERIFY(!w->findChild<QLabel*>("lbeBusyStatus"));   // the import is over
 
