@@ -9,6 +9,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/WriteBatch.h"
+#include "data/SaveConflicts.h"
 #include "grid/ListEntry.h"
 #include "platform/BusyScope.h"
 #include "platform/Delay.h"
@@ -451,6 +452,8 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                                   BusyScope::Input::Exclusive, m_window->ui()->btnStop,
                                   [window] { window->Stop_flg = true; });
     DataModule* dm = startSheetImport();
+    // Another user saving the same rows: a few seconds, not the server's 50, for each of them.
+    ShortLockWait shortWait(dm);
     SheetReader& xl = *m_xl;
     Query& q = *m_window->fdqUpdate;
     ImportNumbers numbers;
@@ -518,7 +521,8 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
     } catch (const Error& e) {
         const int lost = batch.open();
         batch.rollback();
-        failure = failureText(codeWhere, code, e.message(), notSavedOutcome(batch.committed(), lost));
+        failure = failureText(codeWhere, code, conflictReasonOr(e.nativeCode(), e.message()),
+                              notSavedOutcome(batch.committed(), lost));
     }
     busy.reset();
     q.close();
@@ -547,6 +551,8 @@ void BoardImportPage::ExcelBOMToPBABOM()
                                   BusyScope::Input::Exclusive, m_window->ui()->btnStop,
                                   [window] { window->Stop_flg = true; });
     DataModule* dm = startSheetImport();
+    // Another user saving the same rows: a few seconds, not the server's 50, for each of them.
+    ShortLockWait shortWait(dm);
     SheetReader& xl = *m_xl;
     Query& q = *m_window->fdqUpdate;
     ImportNumbers numbers;
@@ -647,7 +653,7 @@ void BoardImportPage::ExcelBOMToPBABOM()
         }
     } catch (const Error& e) {
         board.reset();
-        failure = failureText(rowWhere, rowValue, e.message(),
+        failure = failureText(rowWhere, rowValue, conflictReasonOr(e.nativeCode(), e.message()),
                               boardLabel(code, name) + u"의 BOM은 이전 상태로 두었습니다."_s);
     }
     const bool boardLeftAsItWas = board.has_value();
@@ -720,6 +726,7 @@ void BoardImportPage::PBAChipInputUpdate()
     BusyControls busy({u->btnChipListInput, u->btnEachBOMInput, u->Button7});
     WaitCursor wait;
     DataModule* dm = DataModule::instance();
+    ShortLockWait shortWait(dm);
     Query& q = *dm->fdqBOM;
     ImportNumbers numbers;
     const int lineCount = int(lines.size());
@@ -793,7 +800,8 @@ void BoardImportPage::PBAChipInputUpdate()
         const int lost = batch.open();
         batch.rollback();
         q.close();
-        throw Error(failureText(codeWhere, code, e.message(), notSavedOutcome(batch.committed(), lost)));
+        throw Error(failureText(codeWhere, code, conflictReasonOr(e.nativeCode(), e.message()),
+                                notSavedOutcome(batch.committed(), lost)));
     }
     q.close();
     if (numbers.zeroCount() > 0 || noPartNumber > 0)
@@ -871,6 +879,7 @@ void BoardImportPage::EachBOMInput()
     QString rowValue = code;
     const int noPartNumber = paste.noPartNumber;
     try {
+        ShortLockWait shortWait(dm);
         // All of it or nothing, the change-log rows written many to a statement before the commit.
         ChangeLogBatch logs(dm);
         Transaction tx(dm);

@@ -7,6 +7,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "grid/ListEntry.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -201,6 +202,7 @@ void ProductBomPaste::EachBOM_Delete_Input()
     QString where = u"["_s + codes.join(u", "_s) + u"]"_s;
     QString value;
     try {
+        ShortLockWait shortWait;
         // All of it or nothing, the change-log rows written many to a statement before the commit.
         ChangeLogBatch logs(dm);
         Transaction tx(dm);
