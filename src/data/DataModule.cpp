@@ -466,6 +466,20 @@ void DataModule::rollbackTransaction()
         closeConnection();
 }
 
+void DataModule::savepoint(const QString& name)
+{
+    run(QStringLiteral("SAVEPOINT ") + name, {});
+    m_rollbackOnlyAtSavepoint = m_txRollbackOnly;
+}
+
+void DataModule::rollbackToSavepoint(const QString& name)
+{
+    refuseIfTransactionEnded();
+    run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, {});
+    // The failure after the savepoint is gone with what it did; what doomed the transaction before it stays.
+    m_txRollbackOnly = m_rollbackOnlyAtSavepoint;
+}
+
 Transaction::Transaction(DataModule* dm) : m_dm(dm)
 {
     m_dm->beginTransaction();

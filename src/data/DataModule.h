@@ -100,6 +100,11 @@ public:
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return m_txDepth > 0; }
+    // A savepoint in the open transaction and the way back to it: what failed after it (a lock wait that ran out
+    // included) is taken back alone, and the transaction may still commit what came before. The name comes from
+    // the code, never from input. Throws Error (after a deadlock or a lost link there is nothing to go back to).
+    void savepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
 
     // Rows the module sends in batches after the work that caused them (the change log's key rows). The queue is
     // told where the outermost transaction begins and how it ends, so that a rollback takes back what the
@@ -141,6 +146,7 @@ private:
     QString m_connectionName;
     int m_txDepth = 0;
     bool m_txRollbackOnly = false; // an inner level rolled back, or the link was lost inside
+    bool m_rollbackOnlyAtSavepoint = false;
     // The server ended the transaction itself (a deadlock rolls it back): a statement run now would no longer be
     // part of it and would stay, whatever the transaction's end.
     int m_txEndedByServer = 0;     // the error number that ended it; 0 while it lasts

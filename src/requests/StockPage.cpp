@@ -513,7 +513,6 @@ void StockPage::btnCheckApplyClick()
     ChangeLogBatch logs(dm);
     std::optional<Transaction> tx(std::in_place, dm);
     std::vector<std::pair<int, double>> written; // rows written in the open transaction, and their new stock
-    const auto run = [dm](const QString& sql) { dm->run(sql, {}); };
     const auto commitWritten = [&] {
         tx->commit();
         tx.reset();
@@ -531,14 +530,14 @@ void StockPage::btnCheckApplyClick()
         double stock = 0;
         double stored = 0;
         try {
-            run(u"SAVEPOINT stockRow"_s);
+            dm->savepoint(u"stockRow"_s);
             stored = astgIpGoApply(r, stock);
         } catch (const Error& e) {
             // A deadlock, or a server that ends the transaction on a lock time-out, leaves no savepoint: then the
             // rows before it went with it.
             bool kept = false;
             try {
-                run(u"ROLLBACK TO SAVEPOINT stockRow"_s);
+                dm->rollbackToSavepoint(u"stockRow"_s);
                 kept = true;
             } catch (const Error&) {
             }
