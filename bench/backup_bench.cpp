@@ -1,6 +1,6 @@
 // Backup and restore figures, run by hand (Release build) against a running server:
 //   scripts/local-db start /tmp/bench-db        (prints the socket)
-//   backup_bench SOCKET [schema]
+//   backup_bench SOCKET [schema [copy.sql.gz]]     (a copy of the backup file is kept when a path is given)
 // Fills a fresh schema (default "backup_bench") with 2,000 boards, 100,000 BOM lines, 20,000 chips and
 // 1,000,000 change-log rows as the windows write them, then times, once each:
 //   a backup (mariadb-dump in one snapshot, compressed)                              goal < 30 s
@@ -96,6 +96,8 @@ int main(int argc, char* argv[])
     std::printf("backup: %.1f s, %.0f MB of statements, %.0f MB compressed (goal < 30 s)\n", backupSeconds,
                 double(info.sqlBytes) / (1 << 20), double(QFileInfo(file).size()) / (1 << 20));
     figure("backup of the bench data (1,000,000 log rows)", backupSeconds, "s", "<", 30);
+    if (argc > 3)
+        QFile::copy(file, QString::fromLocal8Bit(argv[3]));
 
     t.restart();
     // the time of each step, for the report

@@ -60,7 +60,7 @@ struct RestoreOptions
     // Where the copy of the schema as it was before the restore goes; empty: no copy (not recommended).
     QString safetyCopy;
     // How long the swap waits for other clients' open work on the tables before it gives up.
-    int lockWaitSeconds = 20;
+    int lockWaitSeconds = 5;
 };
 
 // Replaces the schema's tables by the backup's: the backup is loaded into a scratch schema beside the real one

@@ -41,7 +41,7 @@ QMap<QString, QString> checksums(const test::TestEnv& env)
 }
 
 // Rows of every kind the tables hold: Korean text, quotes and backslashes, fractions, negatives, NULLs, a long
-// statement text.
+// statement text, a zero date.
 void fill(const test::TestEnv& env)
 {
     env.exec(u"INSERT INTO user (ID,password,Access,JoinDate,Active,etc) VALUES ('kim','A1B2','1111',"
@@ -50,6 +50,8 @@ void fill(const test::TestEnv& env)
              "('R-0001','저항','10k 1%',0.0625,1234.567,'it''s \\\\ \"quoted\"'),"
              "('C-0002','커패시터',NULL,0.04,-5,NULL),('U-0003','MCU','LQFP-48',1.5,0,'줄\\n바꿈')"_s);
     env.exec(u"INSERT INTO PBAProducts (pbaCode,pbaName,pbaBOMflg,pbaStock) VALUES ('B1','보드1',1,3)"_s);
+    // a zero date, as older data holds them
+    env.exec(u"INSERT INTO Version (verVersion,verFile1Link,verDate) VALUES ('2.1.4','http://host/f.zip','0000-00-00 00:00:00')"_s);
     env.exec(u"INSERT INTO PBABOM (bomCode,bomName,bomItemCode,bomQtn,bomReference) VALUES "
              "('B1','보드1','R-0001',4,'R1,R2,R3,R4'),('B1','보드1','C-0002',2,'C1,C2')"_s);
     env.exec(u"INSERT INTO Logging (logUserID,logQuery,logValue,logDatetime) VALUES ('kim',?,?,NOW())"_s,
@@ -151,6 +153,7 @@ private slots:
     void refusedFilesChangeNothing_data();
     void refusedFilesChangeNothing();
     void backupDuringOpenImportHoldsAllOrNone();
+    void anotherUsersOpenWorkHoldsTheSwapBriefly();
     void accountWithPassword();
     void fileStatementsStayInTheirSchema_data();
     void fileStatementsStayInTheirSchema();
@@ -346,6 +349,39 @@ void TestBackup::backupDuringOpenImportHoldsAllOrNone()
     env.exec(u"DELETE FROM PBABOM"_s);
     backup::restore(env.dm()->settings(), after, {QString(), 5});
     QCOMPARE(env.scalar(u"SELECT COUNT(*) FROM PBABOM WHERE bomCode = 'IMP'"_s).toInt(), 1);
+}
+
+void TestBackup::anotherUsersOpenWorkHoldsTheSwapBriefly()
+{
+    test::TestEnv env;
+    fill(env);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"b.sql.gz"_s);
+    backup::writeBackup(env.dm()->settings(), file);
+    env.exec(u"DELETE FROM PBABOM"_s);
+    const QMap<QString, QString> now = checksums(env);
+
+    // Another user in the middle of a save: the swap waits a few seconds, then gives up and says so.
+    OtherUser other(env, u"backup-other"_s);
+    other.exec(u"START TRANSACTION"_s);
+    other.exec(u"UPDATE PBAChip SET pbaStock2 = pbaStock2 + 1 WHERE pbaCode = 'R-0001'"_s);
+    QElapsedTimer t;
+    t.start();
+    const QString error = restoreError(env.dm()->settings(), file, dir.filePath(u"safety.sql.gz"_s));
+    QVERIFY2(error.contains(u"다른 사용자가 작업 중이라"_s) && error.contains(u"데이터는 그대로"_s), qPrintable(error));
+    QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+    other.exec(u"COMMIT"_s);
+    QMap<QString, QString> expected = now;
+    expected.remove(u"PBAChip"_s);
+    QMap<QString, QString> after = checksums(env);
+    after.remove(u"PBAChip"_s);
+    QCOMPARE(after, expected);
+    QVERIFY(qAbs(env.scalar(u"SELECT pbaStock2 FROM PBAChip WHERE pbaCode = 'R-0001'"_s).toDouble() - 1235.567) < 1e-9);
+    QVERIFY(schemasLike(env, env.schema() + u"\\_\\_restore"_s).isEmpty());
+
+    // once the other user is done, the restore goes through
+    backup::restore(env.dm()->settings(), file, {QString(), 5});
+    QCOMPARE(env.scalar(u"SELECT COUNT(*) FROM PBABOM"_s).toInt(), 2);
 }
 
 void TestBackup::accountWithPassword()
