@@ -10,6 +10,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
+#include "data/SaveConflicts.h"
 #include "grid/GridConventions.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
@@ -667,6 +668,10 @@ void TfPBA::btnBOMApplyClick()
     QStringList refused;
     // Rows refused for their quantity, to be put back after the reload so that the user can correct them.
     std::vector<QStringList> keep;
+    // All the ticked lines or none: a failure halfway leaves the BOM as it was.
+    std::vector<int> applied;
+    ShortLockWait shortWait;
+    Transaction tx(DataModule::instance());
     for (int r = 1; r < grid->rowCount(); ++r) {
         if (!grid->getCheckBoxState(0, r))
             continue;
@@ -686,8 +691,11 @@ void TfPBA::btnBOMApplyClick()
         }
         astgBOMApply(code, name, grid->cells(bomType, r), grid->cells(bomPartNumber, r), grid->cells(bomReference, r),
                      grid->cells(bomRemark, r), std::get<qint64>(quantity));
-        grid->setCheckBoxState(0, r, false);
+        applied.push_back(r);
     }
+    tx.commit();
+    for (int r : applied)
+        grid->setCheckBoxState(0, r, false);
     PBABOMOpen(name);
     // A refused row stays as the user left it, ticked: over its reloaded line when the part is a line of the
     // board, else as a new row at the end.
@@ -751,6 +759,7 @@ void TfPBA::stgBOM2KeyPress(int col, int row)
         return;
 
     WaitCursor wait;
+    ShortLockWait shortWait;
     Query& q = *fdqUpdate;
     q.close();
     q.clear();
@@ -786,6 +795,9 @@ void TfPBA::btnBOMItemDelClick()
     if (!passwordConfirmed())
         return;
 
+    // The ticked lines go together or not at all.
+    ShortLockWait shortWait;
+    Transaction tx(DataModule::instance());
     Query& q = *DataModule::instance()->fdqBOM;
     for (int r = 1; r < grid->rowCount(); ++r) {
         if (!grid->getCheckBoxState(0, r) || grid->cells(board::bomPartNumber, r).trimmed().isEmpty())
@@ -799,6 +811,7 @@ void TfPBA::btnBOMItemDelClick()
         q.execSql();
         Logging(q, QString());
     }
+    tx.commit();
     PBABOMOpen(name);
 }
 
@@ -813,6 +826,9 @@ void TfPBA::btnBOMDelClick()
     if (!passwordConfirmed())
         return;
 
+    // The board and its BOM go together or not at all.
+    ShortLockWait shortWait;
+    Transaction tx(DataModule::instance());
     Query& q = *DataModule::instance()->FDQCombo;
     for (const QString& statement : {board::kBoardDelete, board::kBoardBomDelete}) {
         q.close();
@@ -823,6 +839,7 @@ void TfPBA::btnBOMDelClick()
         q.execSql();
         Logging(q, QString());
     }
+    tx.commit();
     clearBomGrid();
     BOMListOpen(QString(), board::kOrderByCode);
 }
