@@ -8,6 +8,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/StockMoves.h"
 #include "grid/ListEntry.h"
 #include "platform/BusyScope.h"
 #include "platform/Delay.h"
@@ -33,6 +34,10 @@ using namespace Qt::StringLiterals;
 namespace tarn {
 
 namespace {
+
+// The chip look-ups of the imports, holding the row (and so its stock) until the row's transaction ends.
+const QString kLockRow = u" FOR UPDATE"_s;
+const QString kPasteChipSelectStock = u"Select pbaCode, pbaStock2 From PBAChip where pbaCode=:P1 FOR UPDATE"_s;
 
 const QString kChooseWorkbook = u"엑셀 파일을 선택하세요."_s;
 const QString kOpenSheet = u"엑셀 시트를 Open 하세요."_s;
@@ -449,6 +454,7 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
     QString failure;
     QString code;
     QString codeWhere;
+    const QString sheetReference = u"시트 "_s + xl.sheetName();
     try {
         while (!xl.eof()) {
             keepResponsive();
@@ -466,9 +472,11 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                 q.close();
                 q.clear();
                 q.add(board::kSheetChipSelect);
+                q.add(kLockRow); // the stock stored now, held until the row's movement is written with it
                 q.paramByName(u"P1"_s).setText(code);
                 q.open();
                 const bool found = q.recordCount() > 0;
+                const double storedStock = found ? q.fieldByName(u"pbaStock2"_s).asFloat() : 0.0;
                 q.close();
                 q.clear();
                 q.add(found ? board::kSheetChipUpdate : board::kSheetChipInsert);
@@ -489,6 +497,8 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                     q.paramByName(u"N1"_s).setText(code);
                 q.execSql();
                 Logging(q, QString());
+                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock,
+                                    q.paramByName(u"P11"_s).value().toDouble(), stock::kReasonSheet, sheetReference);
                 tx.commit();
                 ++written;
             }
@@ -714,6 +724,8 @@ void BoardImportPage::PBAChipInputUpdate()
         params << j - first + 1;
         positions << j;
     }
+    // A paste that carries the stock moves it: the stored stock is read (and held) with the chip's look-up.
+    const qsizetype stockColumn = columns.indexOf(u"pbaStock2"_s);
     const QString update = board::pasteChipUpdate(columns, params);
     const QString insert = board::pasteChipInsert(columns, params);
 
@@ -733,10 +745,11 @@ void BoardImportPage::PBAChipInputUpdate()
             Transaction tx(dm);
             q.close();
             q.clear();
-            q.add(board::kPasteChipSelect);
+            q.add(stockColumn >= 0 ? kPasteChipSelectStock : board::kPasteChipSelect);
             q.paramByName(u"P1"_s).setText(code);
             q.open();
             const bool found = q.recordCount() > 0;
+            const double storedStock = found && stockColumn >= 0 ? FieldValue(q.value(0, 1)).asFloat() : 0.0;
             q.close();
             q.clear();
             q.add(found ? update : insert);
@@ -753,6 +766,10 @@ void BoardImportPage::PBAChipInputUpdate()
                 q.paramByName(u"N1"_s).setText(code);
             q.execSql();
             Logging(q, QString());
+            if (stockColumn >= 0)
+                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock,
+                                    q.paramByName(u"P%1"_s.arg(params[stockColumn])).value().toString().toDouble(),
+                                    stock::kReasonSheet, u"부품List 넣기"_s);
             tx.commit();
         } catch (const Error& e) {
             q.close();

@@ -87,6 +87,7 @@ TfPBA::TfPBA(QWidget* owner)
     setupSearchPanel();
     setupPlanner();
     setupHistory();
+    setupStocktake();
     setupSettings();
 
     m_ui->tabBOM->installEventFilter(this);

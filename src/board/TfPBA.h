@@ -23,6 +23,9 @@ class IssueRequestPage;
 class PurchaseRequestPage;
 class StockPage;
 } // namespace requests
+namespace stock {
+class StocktakePage;
+} // namespace stock
 
 // The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
 // boards with its editing, the chip master and board product lists, the floating chip search panel, and the
@@ -44,6 +47,11 @@ public:
     // The pages " 입고작업" and "출고작업" (both kept hidden).
     requests::StockPage* stockInPage() const { return m_stockInPage; }
     requests::StockPage* stockOutPage() const { return m_stockOutPage; }
+    // The page "재고실사".
+    stock::StocktakePage* stocktakePage() const { return m_stocktakePage; }
+    // "재고 이력" of the part chosen in the item list / the BOM grid.
+    void btnStockHistoryClick();
+    void btnBOMStockHistoryClick();
     // The page "소요량 계획".
     requests::BuildPlanPage* planPage() const { return m_planPage; }
     // "사용처" of the part chosen on the item-list page / in the search panel.
@@ -143,6 +151,7 @@ private:
     void setupRequestPages();
     void setupPlanner();
     void setupHistory();
+    void setupStocktake();
     void PageControl1Change();
     void connectEvents();
 
@@ -155,6 +164,7 @@ private:
     requests::PurchaseRequestPage* m_purchasePage = nullptr;
     requests::StockPage* m_stockInPage = nullptr;
     requests::StockPage* m_stockOutPage = nullptr;
+    stock::StocktakePage* m_stocktakePage = nullptr;
     requests::BuildPlanPage* m_planPage = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/StockMoves.h"
 #include "grid/GridConventions.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
@@ -429,7 +430,13 @@ void ProductBomPage::stgBOM2KeyPress(int col, int row)
     }
 
     WaitCursor wait;
-    Query& q = *DataModule::instance()->fdqBOM;
+    DataModule* dm = DataModule::instance();
+    // A typed stock goes with its movement from what is stored now.
+    Transaction tx(dm);
+    std::optional<double> storedStock;
+    if (t.field == u"BAL_QTY"_s)
+        storedStock = stock::lockStock(dm, stock::StockKind::Item, itemCode);
+    Query& q = *dm->fdqBOM;
     q.close();
     q.clear();
     if (t.ecountItem) {
@@ -451,6 +458,9 @@ void ProductBomPage::stgBOM2KeyPress(int col, int row)
     }
     q.execSql();
     Logging(q, QString());
+    if (storedStock)
+        stock::recordChange(dm, stock::StockKind::Item, itemCode, {}, *storedStock, *n.value, stock::kReasonTyped);
+    tx.commit();
     reloadSelected();
 }
 

@@ -98,6 +98,7 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
     connectEvents();
     setupPlanner();
     setupHistory();
+    setupStocktake();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     show();

@@ -136,7 +136,7 @@ void TestStartup::embeddedServerFirstAndLaterStart()
         server.ensureReady();
         server.ensureSchema(QStringLiteral("tarn"));
         QVERIFY(server.startedHere());
-        QCOMPARE(tableCount(server.socketPath()), 18); // the program's tables and the change log's record index (LoggingKey, LoggingKeyFill)
+        QCOMPARE(tableCount(server.socketPath()), 21); // the program's tables, the change log's record index (LoggingKey, LoggingKeyFill) and the stock ledger (StockMove, StockCount, StockCounted)
         // a second program of the same user reuses the running server and leaves it running
         EmbeddedServer other(base);
         other.ensureReady();
@@ -153,7 +153,7 @@ void TestStartup::embeddedServerFirstAndLaterStart()
         server.ensureReady();
         server.ensureSchema(QStringLiteral("tarn"));
         qInfo("later start: %lld ms", t.elapsed());
-        QCOMPARE(tableCount(server.socketPath()), 18);
+        QCOMPARE(tableCount(server.socketPath()), 21);
         server.stop();
     }
 }

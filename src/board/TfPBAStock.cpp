@@ -1,0 +1,82 @@
+// The board window's stocktake page "재고실사" and its "재고 이력" buttons, kept apart from the window's own handlers.
+#include "board/TfPBA.h"
+
+#include "board/BomGridFill.h"
+#include "board/SelectedBoards.h"
+#include "data/Query.h"
+#include "data/QueryModel.h"
+#include "grid/StringGrid.h"
+#include "platform/Guard.h"
+#include "stock/StockHistoryDialog.h"
+#include "stock/StocktakePage.h"
+
+#include "ui_TfPBA.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn {
+
+void TfPBA::setupStocktake()
+{
+    Ui::TfPBA* u = m_ui.get();
+    auto* tab = new QWidget;
+    tab->setObjectName(u"tabStocktake"_s);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stocktakePage = new stock::StocktakePage(
+        stock::StockKind::Chip, [] { return std::pair(board::CodeList, board::NameList); }, tab);
+    layout->addWidget(m_stocktakePage);
+    u->PageControl1->addTab(tab, u"재고실사"_s);
+    // The stored sheet may have been counted into elsewhere meanwhile.
+    connect(u->PageControl1, &QTabWidget::currentChanged, this, [this, tab](int) {
+        if (m_ui->PageControl1->currentWidget() == tab)
+            guard(this, [this] { m_stocktakePage->reload(); });
+    });
+
+    auto* history = new QPushButton(u"재고 이력"_s, u->Panel2);
+    history->setObjectName(u"btnStockHistory"_s);
+    history->setToolTip(u"선택한 자재의 재고 변동 이력과 그래프"_s);
+    history->setMinimumWidth(1);
+    u->layoutPanel2->addWidget(history);
+    onEvent(history, &QPushButton::clicked, this, &TfPBA::btnStockHistoryClick);
+
+    auto* bomHistory = new QPushButton(u"재고 이력"_s, u->Panel1);
+    bomHistory->setObjectName(u"btnBOMStockHistory"_s);
+    bomHistory->setToolTip(u"선택한 BOM 줄 부품의 재고 변동 이력과 그래프"_s);
+    bomHistory->setMinimumWidth(1);
+    if (auto* box = qobject_cast<QBoxLayout*>(u->Panel1->layout()))
+        box->insertWidget(box->indexOf(u->btnBOMtoExcel) + 1, bomHistory);
+    onEvent(bomHistory, &QPushButton::clicked, this, &TfPBA::btnBOMStockHistoryClick);
+}
+
+void TfPBA::btnStockHistoryClick()
+{
+    // Only a chip master search lists parts.
+    const Query* q = m_itemModel->query();
+    const int row = m_ui->dbgAllItem->currentIndex().row();
+    const int codeField = q->fieldIndex(u"PartNumber"_s);
+    const int nameField = q->fieldIndex(u"종류"_s);
+    QString code, name;
+    if (codeField >= 0 && row >= 0 && row < q->recordCount()) {
+        code = FieldValue(q->value(row, codeField)).asString();
+        if (nameField >= 0)
+            name = FieldValue(q->value(row, nameField)).asString();
+    }
+    stock::showStockHistory(this, stock::StockKind::Chip, code, {}, name);
+}
+
+void TfPBA::btnBOMStockHistoryClick()
+{
+    const StringGrid* grid = m_ui->stgBOM2;
+    const int row = grid->currentRow();
+    const bool line = row >= 1 && row < grid->rowCount() && !grid->isTotalsRow(row);
+    stock::showStockHistory(this, stock::StockKind::Chip, line ? grid->cells(board::bomPartNumber, row).trimmed() : QString(),
+                            {}, line ? grid->cells(board::bomDescription, row) : QString());
+}
+
+} // namespace tarn
