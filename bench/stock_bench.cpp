@@ -5,7 +5,7 @@
 // "stock_bench") and times on the product window's stock-out worksheet, each as the median of several runs:
 //   worksheet of the 20 products' BOMs, 500 rows, shown                       goal < 100 ms
 //   set entry on the 500 rows, shown                                          goal < 30 ms
-//   "체크적용" of all 500 rows (locked read, update and change-log row each)    goal < 1 s
+//   "체크적용" of all 500 rows (locked read, update, change-log row and stock movement each)   goal < 1 s
 //   the same statements through a plain QSqlQuery client on its own connection, one transaction per row
 //                                                                             goal: worksheet ≤ 1.3 × plain
 #include "Figure.h"
@@ -207,7 +207,9 @@ int main(int argc, char* argv[])
         rowCodes << page->grid()->cells(page->columns().code, r);
         movements.push_back(-2.0 * page->grid()->number(page->columns().perSet, r));
     }
-    QSqlQuery lock(plain), update(plain), log(plain);
+    QSqlQuery lock(plain), update(plain), log(plain), move(plain);
+    move.prepare(u"INSERT INTO StockMove (moveKind, moveCode, moveName, moveQty, moveBalance, moveReason, moveRef, "
+                 u"moveUser) VALUES (?,?,?,?,?,?,?,?)"_s);
     lock.prepare(u"SELECT BAL_QTY FROM ECOUNTItem WHERE PROD_CD = ? FOR UPDATE"_s);
     update.prepare(u"Update ECOUNTItem Set BAL_QTY = ?\r\n Where PROD_CD = ? \r\n"_s);
     log.prepare(u"Insert into Logging (logUserID,logQuery,logValue, logDatetime,logExtIPadd,logIntIPadd, logRemark) "
@@ -232,6 +234,12 @@ int main(int argc, char* argv[])
                     log.addBindValue(v);
                 if (!log.exec())
                     qFatal("log: %s", qPrintable(log.lastError().text()));
+                for (const QVariant& v : {QVariant(u"ECOUNTItem"_s), QVariant(rowCodes[k]), QVariant(QString()),
+                                          QVariant(movements[std::size_t(k)]), QVariant(written), QVariant(u"출고"_s),
+                                          QVariant(u"출고작업"_s), QVariant(u"bench"_s)})
+                    move.addBindValue(v);
+                if (!move.exec())
+                    qFatal("move: %s", qPrintable(move.lastError().text()));
                 if (!plain.commit())
                     qFatal("commit: %s", qPrintable(plain.lastError().text()));
             }

@@ -3,7 +3,9 @@
 
 #include "board/BomGridFill.h"
 #include "board/SelectedBoards.h"
+#include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/StockMoves.h"
 #include "data/QueryModel.h"
 #include "grid/StringGrid.h"
 #include "platform/Guard.h"
@@ -36,6 +38,16 @@ void TfPBA::setupStocktake()
     connect(u->PageControl1, &QTabWidget::currentChanged, this, [this, tab](int) {
         if (m_ui->PageControl1->currentWidget() == tab)
             guard(this, [this] { m_stocktakePage->reload(); });
+    });
+
+    // A chip's stock typed into the item list moves it, from the value the row shows.
+    m_itemModel->setBalanceColumn(u"pbaStock2"_s, [this](int row, double before, double after) {
+        const Query* q = m_itemModel->query();
+        const int codeField = q->fieldIndex(u"PartNumber"_s);
+        if (codeField >= 0)
+            stock::recordChange(DataModule::instance(), stock::StockKind::Chip,
+                                FieldValue(q->value(row, codeField)).asString(), {}, before, after,
+                                stock::kReasonTyped, u"자재품목리스트"_s);
     });
 
     auto* history = new QPushButton(u"재고 이력"_s, u->Panel2);
