@@ -35,10 +35,6 @@ namespace tarn {
 
 namespace {
 
-// The chip look-ups of the imports, holding the row (and so its stock) until the row's transaction ends.
-const QString kLockRow = u" FOR UPDATE"_s;
-const QString kPasteChipSelectStock = u"Select pbaCode, pbaStock2 From PBAChip where pbaCode=:P1 FOR UPDATE"_s;
-
 const QString kChooseWorkbook = u"엑셀 파일을 선택하세요."_s;
 const QString kOpenSheet = u"엑셀 시트를 Open 하세요."_s;
 const QString kDone = u"입력이 완료되었습니다."_s;
@@ -455,6 +451,14 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
     QString code;
     QString codeWhere;
     const QString sheetReference = u"시트 "_s + xl.sheetName();
+    // The stocks of the chips ahead, read a block at a time: their movements are new − stored.
+    const int codeField = xl.fieldIndex(u"F7"_s);
+    stock::StockLookAhead stocks(dm, stock::StockKind::Chip, [&xl, codeField](int from, int count) {
+        QStringList codes;
+        for (int r = from; codeField >= 0 && r < std::min(xl.recordCount(), from + count); ++r)
+            codes << xl.cell(r, codeField).toText();
+        return codes;
+    });
     try {
         while (!xl.eof()) {
             keepResponsive();
@@ -471,12 +475,12 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                 Transaction tx(dm);
                 q.close();
                 q.clear();
+                // The stock stored now, held until the chip's movement is written with it.
+                const double storedStock = stocks.before(xl.recNo(), code).value_or(0.0);
                 q.add(board::kSheetChipSelect);
-                q.add(kLockRow); // the stock stored now, held until the row's movement is written with it
                 q.paramByName(u"P1"_s).setText(code);
                 q.open();
                 const bool found = q.recordCount() > 0;
-                const double storedStock = found ? q.fieldByName(u"pbaStock2"_s).asFloat() : 0.0;
                 q.close();
                 q.clear();
                 q.add(found ? board::kSheetChipUpdate : board::kSheetChipInsert);
@@ -497,8 +501,10 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                     q.paramByName(u"N1"_s).setText(code);
                 q.execSql();
                 Logging(q, QString());
-                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock,
-                                    q.paramByName(u"P11"_s).value().toDouble(), stock::kReasonSheet, sheetReference);
+                const double newStock = q.paramByName(u"P11"_s).value().toDouble();
+                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock, newStock, stock::kReasonSheet,
+                                    sheetReference);
+                stocks.wrote(code, newStock);
                 tx.commit();
                 ++written;
             }
@@ -724,8 +730,15 @@ void BoardImportPage::PBAChipInputUpdate()
         params << j - first + 1;
         positions << j;
     }
-    // A paste that carries the stock moves it: the stored stock is read (and held) with the chip's look-up.
+    // A paste that carries the stock moves it: the stored stocks of the chips ahead are read (and held) a block
+    // at a time.
     const qsizetype stockColumn = columns.indexOf(u"pbaStock2"_s);
+    stock::StockLookAhead stocks(dm, stock::StockKind::Chip, [&lines, partNumber](int from, int count) {
+        QStringList codes;
+        for (int r = from; r < std::min(int(lines.size()), from + count); ++r)
+            codes << DeletFirstEndBlack(pasteField(lines[size_t(r)], partNumber));
+        return codes;
+    });
     const QString update = board::pasteChipUpdate(columns, params);
     const QString insert = board::pasteChipInsert(columns, params);
 
@@ -745,11 +758,11 @@ void BoardImportPage::PBAChipInputUpdate()
             Transaction tx(dm);
             q.close();
             q.clear();
-            q.add(stockColumn >= 0 ? kPasteChipSelectStock : board::kPasteChipSelect);
+            const double storedStock = stockColumn >= 0 ? stocks.before(i, code).value_or(0.0) : 0.0;
+            q.add(board::kPasteChipSelect);
             q.paramByName(u"P1"_s).setText(code);
             q.open();
             const bool found = q.recordCount() > 0;
-            const double storedStock = found && stockColumn >= 0 ? FieldValue(q.value(0, 1)).asFloat() : 0.0;
             q.close();
             q.clear();
             q.add(found ? update : insert);
@@ -766,10 +779,12 @@ void BoardImportPage::PBAChipInputUpdate()
                 q.paramByName(u"N1"_s).setText(code);
             q.execSql();
             Logging(q, QString());
-            if (stockColumn >= 0)
-                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock,
-                                    q.paramByName(u"P%1"_s.arg(params[stockColumn])).value().toString().toDouble(),
-                                    stock::kReasonSheet, u"부품List 넣기"_s);
+            if (stockColumn >= 0) {
+                const double newStock = q.paramByName(u"P%1"_s.arg(params[stockColumn])).value().toString().toDouble();
+                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock, newStock, stock::kReasonSheet,
+                                    u"부품List 넣기"_s);
+                stocks.wrote(code, newStock);
+            }
             tx.commit();
         } catch (const Error& e) {
             q.close();

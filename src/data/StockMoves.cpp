@@ -7,7 +7,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -94,8 +96,18 @@ public:
 
     void add(const Move& m) { m_moves.push_back(m); }
 
-    void beforeCommit() override { flush(); }
-    void rolledBack() override { m_moves.clear(); }
+    void beforeCommit() override
+    {
+        flush();
+        ++m_ended;
+    }
+    void rolledBack() override
+    {
+        m_moves.clear();
+        ++m_ended;
+    }
+    // Counts the transactions that ended: what one read and locked holds only while this has not moved.
+    quint64 ended() const { return m_ended; }
 
     void flush()
     {
@@ -110,6 +122,7 @@ private:
     explicit MoveQueue(DataModule* dm) : QObject(dm), m_dm(dm) {}
     DataModule* m_dm;
     std::vector<Move> m_moves;
+    quint64 m_ended = 0;
 };
 
 QString keyCondition(StockKind kind)
@@ -224,6 +237,63 @@ std::optional<double> lockStock(DataModule* dm, StockKind kind, const QString& c
 std::optional<double> storedStock(DataModule* dm, StockKind kind, const QString& code, const QString& name)
 {
     return readStock(dm, kind, code, name, false);
+}
+
+StockLookAhead::StockLookAhead(DataModule* dm, StockKind kind, std::function<QStringList(int, int)> codesAhead,
+                               int block)
+    : m_dm(dm), m_kind(kind), m_codesAhead(std::move(codesAhead)), m_block(std::max(1, block))
+{
+}
+
+std::optional<double> StockLookAhead::before(int index, const QString& code)
+{
+    const quint64 serial = MoveQueue::of(m_dm)->ended();
+    const bool fresh = m_dm->inTransaction() && m_serial == serial && index >= m_from && index < m_to;
+    if (!fresh || !m_stocks.contains(code.toLower())) {
+        int ahead = m_block;
+        if (!fresh) {
+            // A loop that writes one row per transaction reads one row ahead; one that writes many, many.
+            ahead = std::clamp(m_servedInTransaction * 2, 1, m_block);
+            m_servedInTransaction = 0;
+            m_stocks.clear();
+            m_serial = serial;
+        }
+        QStringList codes = m_codesAhead ? m_codesAhead(index, ahead) : QStringList();
+        if (!codes.contains(code, Qt::CaseInsensitive))
+            codes.prepend(code);
+        codes.removeDuplicates();
+        QString sql = u"SELECT "_s + codeColumn(m_kind) + u", "_s + stockColumn(m_kind) + u" FROM "_s
+                      + stockTable(m_kind) + u" WHERE "_s + codeColumn(m_kind) + u" IN ("_s;
+        std::vector<QVariant> values;
+        for (const QString& c : codes) {
+            sql += values.empty() ? u"?"_s : u",?"_s;
+            values.emplace_back(c);
+        }
+        const DataModule::Result r = m_dm->run(sql + u") FOR UPDATE"_s, values);
+        for (const QString& c : codes)
+            m_stocks.remove(c.toLower());
+        for (const auto& row : r.rows) {
+            const QString c = row[0].toString().toLower();
+            if (!m_stocks.contains(c))
+                m_stocks.insert(c, row[1].isNull() ? 0.0 : row[1].toDouble());
+        }
+        // A part not found is remembered as missing until the transaction ends.
+        for (const QString& c : codes)
+            if (!m_stocks.contains(c.toLower()))
+                m_stocks.insert(c.toLower(), std::numeric_limits<double>::quiet_NaN());
+        m_from = index;
+        m_to = index + ahead;
+    }
+    ++m_servedInTransaction;
+    const double v = m_stocks.value(code.toLower());
+    if (std::isnan(v))
+        return std::nullopt;
+    return v;
+}
+
+void StockLookAhead::wrote(const QString& code, double after)
+{
+    m_stocks.insert(code.toLower(), after);
 }
 
 std::vector<StoredMove> movesOf(DataModule* dm, StockKind kind, const QString& code, const QString& name)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,6 +74,31 @@ bool sameStock(double a, double b);
 // The stored stock of one part, its row locked until the transaction ends; nothing when there is no such part.
 // A NULL stock reads as 0. Must run inside a transaction.
 std::optional<double> lockStock(DataModule* dm, StockKind kind, const QString& code, const QString& name = {});
+
+// The stored stocks of the parts a loop is about to write, read and locked a block at a time inside the loop's
+// transaction: a loop over many rows that each write a stock reads them with one statement per block instead of
+// one per row. `codesAhead(from, count)` gives the codes of the loop's rows from `from` on (fewer at its end).
+// What was read counts only inside the transaction that read it; the next transaction reads again.
+class StockLookAhead
+{
+public:
+    StockLookAhead(DataModule* dm, StockKind kind, std::function<QStringList(int from, int count)> codesAhead,
+                   int block = 200);
+    // The stored stock of row `index`'s part (NULL as 0); nothing when there is no such part. Inside a transaction.
+    std::optional<double> before(int index, const QString& code);
+    // Row `index` wrote `after`: a later row of the same part in this transaction starts from it.
+    void wrote(const QString& code, double after);
+
+private:
+    DataModule* m_dm;
+    StockKind m_kind;
+    std::function<QStringList(int, int)> m_codesAhead;
+    int m_block;
+    quint64 m_serial = 0;
+    int m_from = -1, m_to = -1; // the rows read
+    int m_servedInTransaction = 8;
+    QHash<QString, double> m_stocks; // by code in lower case
+};
 
 // --- reading ---------------------------------------------------------------------------------------------------
 

@@ -96,7 +96,7 @@ public:
         typeIntoCell(grid(), stock::StocktakePage::colCounted, row(code), text);
     }
 
-    double stock(const QString& code)
+    double stockOf(const QString& code)
     {
         return env().scalar("SELECT " + stockColumn() + " FROM " + table() + " WHERE " + codeColumn() + " = ?", {code})
             .toDouble();

@@ -9,11 +9,13 @@
 
 #include "data/QueryModel.h"
 #include "erp/ErpDownload.h"
+#include "product/ProductGridFill.h"
 #include "product/ProductRecords.h"
 #include "requests/StockPage.h"
 #include "stock/StockHistoryDialog.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -75,13 +75,13 @@ void TestStocktake::countExampleWithStockOutMeanwhile()
     QCOMPARE(s.grid()->cells(stock::StocktakePage::colDiffAmount, s.row("R-100")), "-60");
     // After the count was typed, someone books a stock-out of 5.
     s.otherUserMoves("R-100", -5, "출고");
-    QCOMPARE(s.stock("R-100"), 95.0);
+    QCOMPARE(s.stockOf("R-100"), 95.0);
 
     QTemporaryDir dir;
     const QString file = dir.filePath("차이.xlsx");
     confirm(s, file);
     QCOMPARE(s.env().dialogs.errors(), QStringList());
-    QCOMPARE(s.stock("R-100"), 92.0);
+    QCOMPARE(s.stockOf("R-100"), 92.0);
     const QList<Movement> moves = s.moves("R-100");
     QCOMPARE(moves.size(), 2);
     QCOMPARE(moves[1].change, -3.0);
@@ -95,7 +95,7 @@ void TestStocktake::countExampleWithStockOutMeanwhile()
     QCOMPARE(s.grid()->cells(cLast, r), QDate::currentDate().toString("yyyy-MM-dd"));
     QCOMPARE(s.env().scalar("SELECT COUNT(*) FROM StockCount WHERE cntQty IS NOT NULL").toInt(), 0);
     // The part not counted is untouched.
-    QCOMPARE(s.stock("R-200"), 50.0);
+    QCOMPARE(s.stockOf("R-200"), 50.0);
     QVERIFY(s.moves("R-200").isEmpty());
     // One change-log row for the one stock that moved.
     QCOMPARE(s.env()
@@ -134,16 +134,16 @@ void TestStocktake::zeroCountBookedEmptyRowsUntouched()
     confirm(s, dir.filePath("d.xlsx"));
     QCOMPARE(s.env().dialogs.errors(), QStringList());
     // A typed 0 is a count: the stock goes to 0.
-    QCOMPARE(s.stock("A-1"), 0.0);
+    QCOMPARE(s.stockOf("A-1"), 0.0);
     QCOMPARE(s.moves("A-1").size(), 1);
     QCOMPARE(s.moves("A-1")[0].change, -10.0);
     // An empty row was not counted: no movement, no last-counted date.
-    QCOMPARE(s.stock("B-2"), 20.0);
+    QCOMPARE(s.stockOf("B-2"), 20.0);
     QVERIFY(s.moves("B-2").isEmpty());
     // A count that matched the book moves nothing, but it was counted.
     QVERIFY(s.moves("C-3").isEmpty());
     QCOMPARE(s.moves("D-4").size(), 1);
-    QCOMPARE(s.stock("D-4"), 4.0);
+    QCOMPARE(s.stockOf("D-4"), 4.0);
     QCOMPARE(s.env().rows("SELECT cntCode FROM StockCounted WHERE cntKind = ? ORDER BY cntCode", {s.kind()}),
              (QList<QVariantList>{{"A-1"}, {"C-3"}, {"D-4"}}));
     QCOMPARE(s.grid()->cells(cLast, s.row("B-2")), "");
@@ -165,7 +165,7 @@ void TestStocktake::everyProblemListedAtOnce()
     const QString said = s.env().dialogs.messages().last();
     QVERIFY2(said.contains("[GONE-1]") && said.contains("[GONE-2]"), qPrintable(said));
     // Nothing was booked, the counts stay for another try.
-    QCOMPARE(s.stock("OK-1"), 10.0);
+    QCOMPARE(s.stockOf("OK-1"), 10.0);
     QCOMPARE(s.env().scalar("SELECT COUNT(*) FROM StockMove").toInt(), 0);
     QCOMPARE(s.env().scalar("SELECT COUNT(*) FROM StockCount WHERE cntQty IS NOT NULL").toInt(), 3);
 }
