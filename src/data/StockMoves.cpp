@@ -64,14 +64,16 @@ void writeRows(DataModule* dm, const std::vector<Move>& moves)
         values.reserve(size_t(rows) * kMoveFields);
         for (int r = 0; r < rows; ++r) {
             const Move& m = moves[at + size_t(r)];
+            // an empty text is stored as one, never as NULL
+            auto text = [](const QString& t) { return t.isNull() ? QString(u""_s) : t; };
             values.emplace_back(kindName(m.kind));
-            values.emplace_back(m.code);
-            values.emplace_back(m.name);
+            values.emplace_back(text(m.code));
+            values.emplace_back(text(m.name));
             values.emplace_back(m.change);
             values.emplace_back(m.balance);
-            values.emplace_back(m.reason);
-            values.emplace_back(m.reference.left(255));
-            values.emplace_back(user);
+            values.emplace_back(text(m.reason));
+            values.emplace_back(text(m.reference.left(255)));
+            values.emplace_back(text(user));
         }
         dm->run(insertText(rows), values);
         at += size_t(rows);
@@ -305,7 +307,7 @@ std::vector<StoredMove> movesOf(DataModule* dm, StockKind kind, const QString& c
     std::vector<QVariant> values{kindName(kind), code};
     if (product) {
         sql += u" AND moveName = ?"_s;
-        values.emplace_back(name);
+        values.emplace_back(name.isNull() ? QString(u""_s) : name);
     }
     sql += u" ORDER BY moveNo"_s;
     const DataModule::Result r = dm->run(sql, values);

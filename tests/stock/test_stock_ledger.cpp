@@ -24,6 +24,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace tarn;
 using namespace tarn::test;
 
@@ -53,7 +55,7 @@ QList<QVariantList> movesOf(const TestEnv& env, const Part& p)
 {
     return env.rows("SELECT moveQty, moveBalance, moveReason FROM StockMove WHERE moveKind = ? AND moveCode = ? AND "
                     "moveName = ? ORDER BY moveNo",
-                    {p.kind, p.code, p.name});
+                    {p.kind, p.code, p.name.isNull() ? QString("") : p.name});
 }
 
 QByteArray stockAnswer(const QList<QPair<QString, double>>& balances)
@@ -130,8 +132,11 @@ void TestStockLedger::everyWriterKeepsTheLedger()
     QTemporaryDir dir;
     int files = 0;
 
+    // Every writer once, in a random order, then any.
+    std::vector<int> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    std::shuffle(order.begin(), order.end(), rnd);
     for (int step = 0; step < 24; ++step) {
-        const int op = int(rnd.bounded(9u));
+        const int op = step < 9 ? order[size_t(step)] : int(rnd.bounded(9u));
         QString what;
         switch (op) {
         case 0: { // stock worksheet through the product window
@@ -226,7 +231,7 @@ void TestStockLedger::everyWriterKeepsTheLedger()
             break;
         }
         }
-        QCOMPARE(env.dialogs.errors(), QStringList());
+        QVERIFY2(env.dialogs.errors().isEmpty(), qPrintable(env.dialogs.errors().join(" | ")));
         // Every part's stock now is the balance after its last movement.
         for (const Part& p : parts) {
             const QList<QVariantList> moves = movesOf(env, p);

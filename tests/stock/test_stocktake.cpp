@@ -80,7 +80,7 @@ void TestStocktake::countExampleWithStockOutMeanwhile()
     QTemporaryDir dir;
     const QString file = dir.filePath("차이.xlsx");
     confirm(s, file);
-    QCOMPARE(s.env().dialogs.errors(), QStringList());
+    QVERIFY2(s.env().dialogs.errors().isEmpty(), qPrintable(s.env().dialogs.errors().join(" | ")));
     QCOMPARE(s.stockOf("R-100"), 92.0);
     const QList<Movement> moves = s.moves("R-100");
     QCOMPARE(moves.size(), 2);
@@ -132,7 +132,7 @@ void TestStocktake::zeroCountBookedEmptyRowsUntouched()
     s.count("D-4", "4");
     QTemporaryDir dir;
     confirm(s, dir.filePath("d.xlsx"));
-    QCOMPARE(s.env().dialogs.errors(), QStringList());
+    QVERIFY2(s.env().dialogs.errors().isEmpty(), qPrintable(s.env().dialogs.errors().join(" | ")));
     // A typed 0 is a count: the stock goes to 0.
     QCOMPARE(s.stockOf("A-1"), 0.0);
     QCOMPARE(s.moves("A-1").size(), 1);
@@ -220,7 +220,7 @@ void TestStocktake::pastedCounts()
     // Code and count pairs find their rows; a word anywhere stores nothing of the block.
     s.page()->pasteCounts("P-1\t3\nP-3\tx\n");
     QVERIFY(s.env().dialogs.messages().last().contains("2번째 줄"));
-    QCOMPARE(s.env().scalar("SELECT cntQty FROM StockCount WHERE cntCode = 'P-1'"), QVariant());
+    QVERIFY(s.env().scalar("SELECT cntQty FROM StockCount WHERE cntCode = 'P-1'").isNull());
     QApplication::clipboard()->setText("P-1\t3\nP-3\t1,5\n");
     s.grid()->setFocus();
     QTest::keyClick(s.grid(), Qt::Key_V, Qt::ControlModifier);
