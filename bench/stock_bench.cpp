@@ -8,6 +8,7 @@
 //   "체크적용" of all 500 rows (locked read, update, change-log row and stock movement each)   goal < 1 s
 //   the same statements through a plain QSqlQuery client on its own connection, one transaction per row
 //                                                                             goal: worksheet ≤ 1.3 × plain
+#include "BenchKit.h"
 #include "Figure.h"
 #include "data/Session.h"
 #include "data/DataModule.h"
@@ -104,21 +105,6 @@ double timeIt(const std::function<void()>& f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// "Yes" to every question; messages noted.
-class YesDialogs final : public DialogHandler
-{
-public:
-    QStringList shown;
-    void message(QWidget*, const QString& text) override { shown << text; }
-    bool question(QWidget*, const QString&, DialogIcon) override { return true; }
-    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&, bool) override
-    {
-        return std::nullopt;
-    }
-    QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
-    QString openFileName(QWidget*, const OpenFileRequest&) override { return {}; }
-    void error(QWidget*, const QString& text) override { shown << text; }
-};
 
 } // namespace
 
@@ -134,7 +120,7 @@ int main(int argc, char* argv[])
     const QString schemaName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"stock_bench"_s;
     QTemporaryDir home;
     paths::setProgramDir(home.path());
-    YesDialogs dialogs;
+    bench::YesDialogs dialogs;
     Dialogs::setHandler(&dialogs);
 
     {

@@ -39,20 +39,6 @@ constexpr int kRuns = 5;
 
 QString chipCode(int i) { return u"CHIP-%1"_s.arg(i, 6, 10, QLatin1Char('0')); }
 
-class YesDialogs final : public DialogHandler
-{
-public:
-    QStringList shown;
-    void message(QWidget*, const QString& text) override { shown << text; }
-    bool question(QWidget*, const QString&, DialogIcon) override { return true; }
-    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&, bool) override
-    {
-        return std::nullopt;
-    }
-    QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
-    QString openFileName(QWidget*, const OpenFileRequest&) override { return {}; }
-    void error(QWidget*, const QString& text) override { shown << text; }
-};
 
 void check(QSqlQuery& q, bool ok)
 {
@@ -181,7 +167,7 @@ int main(int argc, char* argv[])
     const QString schemaName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"stocktake_bench"_s;
     QTemporaryDir home;
     paths::setProgramDir(home.path());
-    YesDialogs dialogs;
+    bench::YesDialogs dialogs;
     Dialogs::setHandler(&dialogs);
 
     QSqlDatabase admin = bench::connectRoot(u"bench-admin"_s, socket);

@@ -52,6 +52,8 @@ public:
     // "재고 이력" of the part chosen in the item list / the BOM grid.
     void btnStockHistoryClick();
     void btnBOMStockHistoryClick();
+    // The part number and name of the chip chosen in the item list; empty when it lists no chips.
+    void chosenChip(QString& code, QString& name) const;
     // The page "소요량 계획".
     requests::BuildPlanPage* planPage() const { return m_planPage; }
     // "사용처" of the part chosen on the item-list page / in the search panel.

@@ -68,17 +68,8 @@ void TfPBA::setupStocktake()
 
 void TfPBA::btnStockHistoryClick()
 {
-    // Only a chip master search lists parts.
-    const Query* q = m_itemModel->query();
-    const int row = m_ui->dbgAllItem->currentIndex().row();
-    const int codeField = q->fieldIndex(u"PartNumber"_s);
-    const int nameField = q->fieldIndex(u"종류"_s);
     QString code, name;
-    if (codeField >= 0 && row >= 0 && row < q->recordCount()) {
-        code = FieldValue(q->value(row, codeField)).asString();
-        if (nameField >= 0)
-            name = FieldValue(q->value(row, nameField)).asString();
-    }
+    chosenChip(code, name);
     stock::showStockHistory(this, stock::StockKind::Chip, code, {}, name);
 }
 

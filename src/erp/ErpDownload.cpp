@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -197,8 +198,10 @@ void endRefusedSession(const QByteArray& response)
 
 // The record loop both downloads share: events handled every few milliseconds so "중지" is seen, the stop check, the record's
 // write, the progress bar.
+// `beforePump` runs right before events are handled (a loop that holds a transaction ends it there).
 template <class WriteRecord>
-void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB, WriteRecord&& write)
+void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB, WriteRecord&& write,
+                const std::function<void()>& beforePump = {})
 {
     const QJsonArray records = erpResultArray(response);
     const qsizetype n = records.size();
@@ -207,7 +210,11 @@ void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbIt
     const QPointer<QProgressBar> bar(pgbItemInsertDB);
     startBar(bar, n);
     for (qsizetype k = 0; k < n; ++k) {
-        keepResponsive();
+        if (pumpDue()) {
+            if (beforePump)
+                beforePump();
+            keepResponsive();
+        }
         if (session::Stop_flg) {
             Dialogs::message(owner, kStopped);
             return;
@@ -249,9 +256,9 @@ void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* 
             if (!batch && dm)
                 batch.emplace(dm);
             EcountStockToDBInputUpdate(b.code, b.qty);
-            if (++inBatch >= kStockBatch || pumpDue())
+            if (++inBatch >= kStockBatch)
                 endBatch();
-        });
+        }, endBatch);
     } catch (...) {
         // The records before the one that ended the run stay written, as they would one by one.
         try {
