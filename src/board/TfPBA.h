@@ -23,9 +23,6 @@ class IssueRequestPage;
 class PurchaseRequestPage;
 class StockPage;
 } // namespace requests
-namespace stock {
-class StocktakePage;
-} // namespace stock
 
 // The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
 // boards with its editing, the chip master and board product lists, the floating chip search panel, and the
@@ -47,8 +44,8 @@ public:
     // The pages " 입고작업" and "출고작업" (both kept hidden).
     requests::StockPage* stockInPage() const { return m_stockInPage; }
     requests::StockPage* stockOutPage() const { return m_stockOutPage; }
-    // The page "재고실사".
-    stock::StocktakePage* stocktakePage() const { return m_stocktakePage; }
+    // The page "재고실사" (a stock::StocktakePage, objectName "StocktakePage").
+    QWidget* stocktakePage() const { return m_stocktakePage; }
     // "재고 이력" of the part chosen in the item list / the BOM grid.
     void btnStockHistoryClick();
     void btnBOMStockHistoryClick();
@@ -166,7 +163,7 @@ private:
     requests::PurchaseRequestPage* m_purchasePage = nullptr;
     requests::StockPage* m_stockInPage = nullptr;
     requests::StockPage* m_stockOutPage = nullptr;
-    stock::StocktakePage* m_stocktakePage = nullptr;
+    QWidget* m_stocktakePage = nullptr;
     requests::BuildPlanPage* m_planPage = nullptr;
 };
 

@@ -30,14 +30,15 @@ void TfPBA::setupStocktake()
     tab->setObjectName(u"tabStocktake"_s);
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stocktakePage = new stock::StocktakePage(
+    auto* page = new stock::StocktakePage(
         stock::StockKind::Chip, [] { return std::pair(board::CodeList, board::NameList); }, tab);
-    layout->addWidget(m_stocktakePage);
+    m_stocktakePage = page;
+    layout->addWidget(page);
     u->PageControl1->addTab(tab, u"재고실사"_s);
     // The stored sheet may have been counted into elsewhere meanwhile.
-    connect(u->PageControl1, &QTabWidget::currentChanged, this, [this, tab](int) {
+    connect(u->PageControl1, &QTabWidget::currentChanged, this, [this, tab, page](int) {
         if (m_ui->PageControl1->currentWidget() == tab)
-            guard(this, [this] { m_stocktakePage->reload(); });
+            guard(this, [page] { page->reload(); });
     });
 
     // A chip's stock typed into the item list moves it, from the value the row shows.

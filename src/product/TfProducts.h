@@ -22,9 +22,6 @@ class IssueRequestPage;
 class PurchaseRequestPage;
 class StockPage;
 } // namespace requests
-namespace stock {
-class StocktakePage;
-} // namespace stock
 
 // The product window "제품 /  자재 관리프로그램 Ver1.8.1": the product list on the left, the page "BOM" over ERP
 // items (ProductBomPage), the item page (ERP items or products), the floating ERP item search panel, and the
@@ -61,8 +58,8 @@ public:
     requests::PurchaseRequestPage* purchasePage() const { return m_purchasePage; }
     requests::StockPage* stockInPage() const { return m_stockInPage; }
     requests::StockPage* stockOutPage() const { return m_stockOutPage; }
-    // The page "재고실사".
-    stock::StocktakePage* stocktakePage() const { return m_stocktakePage; }
+    // The page "재고실사" (a stock::StocktakePage, objectName "StocktakePage").
+    QWidget* stocktakePage() const { return m_stocktakePage; }
     // "재고 이력" of the part chosen in the item list / the BOM grid.
     void btnStockHistoryClick();
     void btnBOMStockHistoryClick();
@@ -142,7 +139,7 @@ private:
     requests::PurchaseRequestPage* m_purchasePage = nullptr;
     requests::StockPage* m_stockInPage = nullptr;
     requests::StockPage* m_stockOutPage = nullptr;
-    stock::StocktakePage* m_stocktakePage = nullptr;
+    QWidget* m_stocktakePage = nullptr;
     WindowSettings m_settings;
     QList<StringGrid*> m_fontGrids;
     bool m_orderByName = false;

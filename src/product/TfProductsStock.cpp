@@ -28,14 +28,15 @@ void TfProducts::setupStocktake()
     tab->setObjectName(u"tabStocktake"_s);
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stocktakePage = new stock::StocktakePage(
+    auto* page = new stock::StocktakePage(
         stock::StockKind::Item, [] { return std::pair(product::CodeList, product::NameList); }, tab);
-    layout->addWidget(m_stocktakePage);
+    m_stocktakePage = page;
+    layout->addWidget(page);
     u->PageControl1->addTab(tab, u"재고실사"_s);
     // The stored sheet may have been counted into elsewhere meanwhile.
-    connect(u->PageControl1, &QTabWidget::currentChanged, this, [this, tab](int) {
+    connect(u->PageControl1, &QTabWidget::currentChanged, this, [this, tab, page](int) {
         if (m_ui->PageControl1->currentWidget() == tab)
-            guard(this, [this] { m_stocktakePage->reload(); });
+            guard(this, [page] { page->reload(); });
     });
 
     auto* history = new QPushButton(u"재고 이력"_s, u->btnItemListExcelSave->parentWidget());

@@ -95,6 +95,7 @@ private slots:
     void everyWriterKeepsTheLedger();
     void unrecordedChangeInTheHistory();
     void historyFromTheWindows();
+    void typedChipStockOverAChangedOne();
 };
 
 void TestStockLedger::everyWriterKeepsTheLedger()
@@ -325,6 +326,34 @@ void TestStockLedger::historyFromTheWindows()
     // Nothing chosen in the item list: it says what to choose.
     QTest::mouseClick(w->findChild<QPushButton*>("btnStockHistory"), Qt::LeftButton);
     QVERIFY(f.env.dialogs.messages().last().contains("선택"));
+}
+
+void TestStockLedger::typedChipStockOverAChangedOne()
+{
+    BoardFixture f;
+    f.addChip({.code = "T-1", .stock = 40.0});
+    TfPBA* w = f.open();
+    QVERIFY(w);
+    w->ui()->edtSearchCode->setText("T-1");
+    QTest::mouseClick(w->ui()->btnSearchItem, Qt::LeftButton);
+    QueryModel* m = w->itemModel();
+    const int col = m->query()->fieldIndex("화성재고수량(수직정리)");
+    QVERIFY(col >= 0);
+    QString refused;
+    connect(m, &QueryModel::editRefused, this, [&](const QString& text) { refused = text; });
+    // Another user books 5 out after the list was read: the typed 30 is not written over it.
+    f.env.exec("UPDATE PBAChip SET pbaStock2 = 35 WHERE pbaCode = 'T-1'");
+    QVERIFY(!m->setData(m->index(0, col), "30"));
+    QVERIFY2(refused.contains("재고가 바뀌었습니다"), qPrintable(refused));
+    QCOMPARE(f.env.scalar("SELECT pbaStock2 FROM PBAChip WHERE pbaCode = 'T-1'").toDouble(), 35.0);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM StockMove").toInt(), 0);
+    // Read again, the typed stock moves it from what is stored, with its movement and change-log row.
+    QTest::mouseClick(w->ui()->btnSearchItem, Qt::LeftButton);
+    const int logs = f.logCount();
+    QVERIFY(m->setData(m->index(0, col), "30"));
+    QCOMPARE(f.env.rows("SELECT moveQty, moveBalance, moveReason FROM StockMove"),
+             (QList<QVariantList>{{-5.0, 30.0, "직접입력"}}));
+    QCOMPARE(f.logCount(), logs + 1);
 }
 
 QTEST_MAIN(TestStockLedger)
