@@ -243,9 +243,19 @@ void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* 
     DataModule* dm = DataModule::instance();
     std::optional<Transaction> batch;
     int inBatch = 0;
+    // A link lost when a batch begins or ends ends the run as a lost row would.
+    auto linkLost = [](const Error& e) {
+        rethrowIfLinkLost(e);
+        throw e;
+    };
     auto endBatch = [&] {
         if (batch) {
-            batch->commit();
+            try {
+                batch->commit();
+            } catch (const Error& e) {
+                batch.reset();
+                linkLost(e);
+            }
             batch.reset();
         }
         inBatch = 0;
@@ -253,8 +263,13 @@ void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* 
     try {
         recordLoop(window, response, pgbItemInsertDB, [&](const QJsonValue& balance, qsizetype k) {
             const ErpStockBalance b = erpStockBalance(balance, k);
-            if (!batch && dm)
-                batch.emplace(dm);
+            if (!batch && dm) {
+                try {
+                    batch.emplace(dm);
+                } catch (const Error& e) {
+                    linkLost(e);
+                }
+            }
             EcountStockToDBInputUpdate(b.code, b.qty);
             if (++inBatch >= kStockBatch)
                 endBatch();

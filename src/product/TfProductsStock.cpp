@@ -42,6 +42,7 @@ void TfProducts::setupStocktake()
     auto* history = new QPushButton(u"재고 이력"_s, u->btnItemListExcelSave->parentWidget());
     history->setObjectName(u"btnStockHistory"_s);
     history->setToolTip(u"선택한 품목이나 제품의 재고 변동 이력과 그래프"_s);
+    history->setMinimumWidth(1);
     if (auto* box = qobject_cast<QBoxLayout*>(u->btnItemListExcelSave->parentWidget()->layout()))
         box->insertWidget(box->indexOf(u->btnItemListExcelSave) + 1, history);
     onEvent(history, &QPushButton::clicked, this, &TfProducts::btnStockHistoryClick);
@@ -50,6 +51,7 @@ void TfProducts::setupStocktake()
         auto* bomHistory = new QPushButton(u"재고 이력"_s, excel->parentWidget());
         bomHistory->setObjectName(u"btnBOMStockHistory"_s);
         bomHistory->setToolTip(u"선택한 BOM 줄 품목의 재고 변동 이력과 그래프"_s);
+        bomHistory->setMinimumWidth(1);
         if (auto* box = qobject_cast<QBoxLayout*>(excel->parentWidget()->layout()))
             box->insertWidget(box->indexOf(excel) + 1, bomHistory);
         onEvent(bomHistory, &QPushButton::clicked, this, &TfProducts::btnBOMStockHistoryClick);

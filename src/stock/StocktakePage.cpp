@@ -93,6 +93,10 @@ StocktakePage::StocktakePage(StockKind kind, std::function<std::pair<QStringList
     button(u"btnCountHistory"_s, u"재고 이력"_s, u"선택한 품목의 재고 이력"_s, &StocktakePage::btnCountHistoryClick);
     button(u"btnCountExcel"_s, u"엑셀저장"_s, u"실사표를 엑셀 파일로 저장합니다"_s, &StocktakePage::btnCountExcelClick);
     m_strip->addStretch(1);
+    // The strip may shrink rather than widen the window's pages and squeeze the list beside them.
+    for (int i = 0; i < m_strip->count(); ++i)
+        if (QWidget* w = m_strip->itemAt(i)->widget())
+            w->setMinimumWidth(1);
 
     auto* note = new QLabel(this);
     note->setObjectName(u"lbeCountNote"_s);
@@ -106,6 +110,7 @@ StocktakePage::StocktakePage(StockKind kind, std::function<std::pair<QStringList
     layout->addWidget(note);
     m_status = new QLabel(this);
     m_status->setObjectName(u"lbeCountStatus"_s);
+    m_status->setWordWrap(true);
     layout->addWidget(m_status);
 
     m_grid = new StringGrid(this);
