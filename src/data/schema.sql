@@ -1,4 +1,6 @@
 -- Schema of the materials database. Applied once to a new, empty database.
+-- Raise schema::kVersion (data/Schema.h) with every change here: backups record it, and an older program
+-- refuses to restore a backup of a newer schema.
 -- Text columns are utf8mb4; keys the program relies on being unique by its own rules (user.ID, BOM lines,
 -- ECOUNTItem.PROD_CD) carry plain indexes, because the program checks before it inserts and older data may hold
 -- duplicates that must stay readable.
@@ -392,4 +394,13 @@ CREATE TABLE IF NOT EXISTS `StockCounted` (
   `cntCode` VARCHAR(255) NOT NULL,
   `cntDate` DATETIME NOT NULL,
   PRIMARY KEY (`cntKind`, `cntCode`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Log numbers a fill passed without seeing their row (a transaction still open then, a rollback, a delete):
+-- later fills look there again, for a day.
+CREATE TABLE IF NOT EXISTS `LoggingKeyGap` (
+  `gapFrom` INT NOT NULL,
+  `gapTo` INT NOT NULL,
+  `seenAt` DATETIME NOT NULL,
+  KEY `ix_loggingkeygap_from` (`gapFrom`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
