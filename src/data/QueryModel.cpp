@@ -2,6 +2,7 @@
 
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "platform/Error.h"
 #include "platform/SortOrder.h"
 
@@ -340,6 +341,7 @@ bool QueryModel::storeEdit(const QModelIndex& index, const QVariant& value)
     if (m_balance.moved && originName(col).compare(m_balance.column, Qt::CaseInsensitive) == 0)
         return storeBalanceEdit(index, v);
     // Posting an edit of a stored row: UPDATE … WHERE the row's identifying values … LIMIT 1
+    ShortLockWait shortWait(m_query->module());
     Query q(nullptr, m_query->module());
     q.add(QStringLiteral("UPDATE %1 SET %2 = :V").arg(quoteName(postingTable()), quoteName(originName(col))));
     q.paramByName(QStringLiteral("V")).setValue(v);
@@ -418,6 +420,7 @@ void QueryModel::post(int row)
     if (row != m_newRow)
         return;
     if (!postingTable().isEmpty()) {
+        ShortLockWait shortWait(m_query->module());
         Query q(nullptr, m_query->module());
         QStringList cols, marks;
         for (int c = 0; c < m_query->fieldCount(); ++c) {
@@ -470,6 +473,7 @@ void QueryModel::deleteRow(int row)
         return;
     }
     if (!postingTable().isEmpty()) {
+        ShortLockWait shortWait(m_query->module());
         Query q(nullptr, m_query->module());
         q.add(QStringLiteral("DELETE FROM %1").arg(quoteName(postingTable())));
         addRowCondition(q, row);

@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/StockMoves.h"
+#include "data/SaveConflicts.h"
 #include "platform/Error.h"
 #include "platform/Formats.h"
 #include "platform/Guard.h"
@@ -116,6 +117,7 @@ ProductRecord ProductsInput(const ProductRecord& record, const ShownStocks* show
 {
     WaitCursor wait;
     ProductRecord r = record;
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     // Without a row that showed stocks, the record's stocks are what is to be written.
     ShownStocks typed;

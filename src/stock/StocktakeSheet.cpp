@@ -3,6 +3,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "data/Session.h"
 #include "platform/Error.h"
 #include "platform/Formats.h"
@@ -31,40 +32,8 @@ Master master(StockKind kind)
             u"ProductBOM"_s};
 }
 
-// How long booking waits for a part another user's save holds, before it says so.
-constexpr int kLockWaitSeconds = 3;
-constexpr int kLockWaitTimeout = 1205;
-constexpr int kDeadlock = 1213;
 // Codes per IN list.
 constexpr int kChunk = 500;
-
-// Within booking, this session waits a few seconds at most for a locked part, and gets its own setting back.
-class ShortWait
-{
-public:
-    explicit ShortWait(DataModule* dm) : m_dm(dm)
-    {
-        const DataModule::Result r = dm->run(u"SELECT @@SESSION.innodb_lock_wait_timeout"_s, {});
-        m_saved = r.rows.empty() ? 0 : r.rows[0][0].toInt();
-        dm->run(u"SET SESSION innodb_lock_wait_timeout = "_s + QString::number(kLockWaitSeconds), {});
-    }
-    ~ShortWait()
-    {
-        if (m_saved <= 0)
-            return;
-        try {
-            m_dm->run(u"SET SESSION innodb_lock_wait_timeout = "_s + QString::number(m_saved), {});
-        } catch (const Error&) {
-            // a lost link takes the session and its setting with it
-        }
-    }
-    ShortWait(const ShortWait&) = delete;
-    ShortWait& operator=(const ShortWait&) = delete;
-
-private:
-    DataModule* m_dm;
-    int m_saved = 0;
-};
 
 QString placeholders(int n)
 {
@@ -247,7 +216,7 @@ StocktakeSheet::Booked StocktakeSheet::confirm(const QString& reference)
     const requests::StockStatements statements =
         requests::stockStatements(m_kind == StockKind::Chip ? requests::Host::Board : requests::Host::Product);
     Booked out;
-    ShortWait wait(m_dm);
+    ShortLockWait wait(m_dm);
     try {
         Transaction tx(m_dm);
         // The counted rows, held so that nobody changes a count while it is booked.
@@ -337,7 +306,7 @@ StocktakeSheet::Booked StocktakeSheet::confirm(const QString& reference)
         out.counted = int(rows.size());
         tx.commit();
     } catch (const Error& e) {
-        if (e.nativeCode() == kLockWaitTimeout || e.nativeCode() == kDeadlock)
+        if (isLockConflict(e.nativeCode()))
             throw Error(u"다른 사용자가 같은 품목을 저장하고 있어 실사를 확정하지 않았습니다. 잠시 후 다시 시도하세요."_s,
                         e.nativeCode());
         throw;
