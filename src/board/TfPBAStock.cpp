@@ -26,20 +26,8 @@ namespace tarn {
 void TfPBA::setupStocktake()
 {
     Ui::TfPBA* u = m_ui.get();
-    auto* tab = new QWidget;
-    tab->setObjectName(u"tabStocktake"_s);
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new stock::StocktakePage(
-        stock::StockKind::Chip, [] { return std::pair(board::CodeList, board::NameList); }, tab);
-    m_stocktakePage = page;
-    layout->addWidget(page);
-    u->PageControl1->addTab(tab, u"재고실사"_s);
-    // The stored sheet may have been counted into elsewhere meanwhile.
-    connect(u->PageControl1, &QTabWidget::currentChanged, this, [this, tab, page](int) {
-        if (m_ui->PageControl1->currentWidget() == tab)
-            guard(this, [page] { page->reload(); });
-    });
+    m_stocktakePage = stock::addStocktakeTab(u->PageControl1, stock::StockKind::Chip,
+                                             [] { return std::pair(board::CodeList, board::NameList); });
 
     // A chip's stock typed into the item list moves it, from the value the row shows.
     m_itemModel->setBalanceColumn(u"pbaStock2"_s, [this](int row, double before, double after) {

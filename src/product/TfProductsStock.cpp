@@ -24,20 +24,8 @@ namespace tarn {
 void TfProducts::setupStocktake()
 {
     Ui::TfProducts* u = m_ui.get();
-    auto* tab = new QWidget;
-    tab->setObjectName(u"tabStocktake"_s);
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new stock::StocktakePage(
-        stock::StockKind::Item, [] { return std::pair(product::CodeList, product::NameList); }, tab);
-    m_stocktakePage = page;
-    layout->addWidget(page);
-    u->PageControl1->addTab(tab, u"재고실사"_s);
-    // The stored sheet may have been counted into elsewhere meanwhile.
-    connect(u->PageControl1, &QTabWidget::currentChanged, this, [this, tab, page](int) {
-        if (m_ui->PageControl1->currentWidget() == tab)
-            guard(this, [page] { page->reload(); });
-    });
+    m_stocktakePage = stock::addStocktakeTab(u->PageControl1, stock::StockKind::Item,
+                                             [] { return std::pair(product::CodeList, product::NameList); });
 
     auto* history = new QPushButton(u"재고 이력"_s, u->btnItemListExcelSave->parentWidget());
     history->setObjectName(u"btnStockHistory"_s);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -502,6 +503,23 @@ void StocktakePage::btnCountHistoryClick()
 void StocktakePage::btnCountExcelClick()
 {
     exportGridToXlsx(window(), *m_grid);
+}
+
+StocktakePage* addStocktakeTab(QTabWidget* pages, StockKind kind,
+                               std::function<std::pair<QStringList, QStringList>()> selected)
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(u"tabStocktake"_s);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new StocktakePage(kind, std::move(selected), tab);
+    layout->addWidget(page);
+    pages->addTab(tab, u"재고실사"_s);
+    QObject::connect(pages, &QTabWidget::currentChanged, page, [pages, tab, page](int) {
+        if (pages->currentWidget() == tab)
+            guard(page->window(), [page] { page->reload(); });
+    });
+    return page;
 }
 
 } // namespace tarn::stock

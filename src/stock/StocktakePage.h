@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QHBoxLayout;
+class QTabWidget;
 
 namespace tarn {
 class StringGrid;
@@ -90,5 +91,10 @@ private:
     StringGrid* m_grid = nullptr;
     bool m_filling = false;
 };
+
+// Adds a page over `kind` to a window's pages as the tab "재고실사" (objectName "tabStocktake"); the page shows the
+// stored sheet again whenever its tab is shown (others may have counted into it meanwhile).
+StocktakePage* addStocktakeTab(QTabWidget* pages, StockKind kind,
+                               std::function<std::pair<QStringList, QStringList>()> selected);
 
 } // namespace tarn::stock
