@@ -56,6 +56,11 @@ bool isHttpStatusError(QNetworkReply::NetworkError e)
            || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
+QString hostOf(const QUrl& url)
+{
+    return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+}
+
 } // namespace
 
 QString displayUrl(const QUrl& url)
@@ -80,9 +85,13 @@ HttpReply blockingRequest(QNetworkAccessManager& manager, const QNetworkRequest&
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         throw Error(u"요청 주소가 올바르지 않습니다: %1"_s.arg(displayUrl(url)));
 
-    std::unique_ptr<QNetworkReply> reply(verb == "GET"    ? manager.get(request)
-                                         : verb == "POST" ? manager.post(request, body)
-                                                          : manager.sendCustomRequest(request, verb, body));
+    // Redirects stay with the server asked (same scheme, host and port): anything else would carry the request,
+    // credentials and all, to whoever the answer names. Qt then ends the reply with InsecureRedirectError.
+    QNetworkRequest checked = request;
+    checked.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(verb == "GET"    ? manager.get(checked)
+                                         : verb == "POST" ? manager.post(checked, body)
+                                                          : manager.sendCustomRequest(checked, verb, body));
     bool timedOut = false;
     if (!reply->isFinished()) {
         QEventLoop loop;
@@ -98,6 +107,13 @@ HttpReply blockingRequest(QNetworkAccessManager& manager, const QNetworkRequest&
         if (timeoutMs > 0)
             timer.start(timeoutMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (reply->error() == QNetworkReply::InsecureRedirectError) {
+        const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        throw Error(u"서버가 요청을 다른 호스트 %1(으)로 넘기려 했습니다(HTTP %2 리다이렉트). 자격 증명이 그쪽으로 "
+                    u"가지 않도록 따라가지 않았습니다: %3"_s.arg(hostOf(target)).arg(status).arg(displayUrl(url)),
+                    kRedirectRefused);
     }
     if (timedOut)
         throw Error(u"서버가 %1초 안에 응답하지 않았습니다: %2"_s.arg(seconds(timeoutMs), displayUrl(url)));
@@ -178,7 +194,7 @@ HttpReply ErpClient::execute()
     try {
         reply = blockingRequest(manager(), request, "POST", m_body, m_timeoutMs);
     } catch (const Error& e) {
-        throw Error(u"ERP 요청 실패 - "_s + e.message());
+        throw Error(u"ERP 요청 실패 - "_s + e.message(), e.nativeCode());
     }
     m_lastContent = reply.body;
     if (reply.status < 200 || reply.status > 299)
