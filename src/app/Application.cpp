@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Backend.h"
+#include "app/BackupCommands.h"
 #include "app/Config.h"
 #include "data/Session.h"
 #include "app/TfDBMasterMain.h"
@@ -43,6 +44,9 @@ struct CommandLine
     QString addUser;
     QString loadDemo;
     QStringList setConfig;
+    QString backupFile;
+    QString restoreFile;
+    bool yes = false; // --restore without the question
     bool help = false;
     QString firstArgument; // the proposed file name of the export dialogs
 };
@@ -66,6 +70,12 @@ CommandLine parse(int argc, char* argv[])
             if (c.setConfig.isEmpty())
                 c.setConfig << QString();   // reported as a malformed assignment
         }
+        else if (a == QLatin1String("--backup"))
+            c.backupFile = value();
+        else if (a == QLatin1String("--restore"))
+            c.restoreFile = value();
+        else if (a == QLatin1String("--yes"))
+            c.yes = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             c.help = true;
         else if (c.firstArgument.isEmpty() && !a.startsWith(QLatin1String("-")))
@@ -192,7 +202,9 @@ const char* const kUsage =
     "       tarn-materials [--home DIR] --set-config SECTION/Key=value ...\n"
     "           a secret key (a key ending in Password, and ERP/API_CERT_KEY) given as Key=- is read from\n"
     "           standard input, one line per key, without echo on a terminal, so that it stays out of the\n"
-    "           process list and the shell history: tarn-materials --set-config Database/Password=-\n";
+    "           process list and the shell history: tarn-materials --set-config Database/Password=-\n"
+    "       tarn-materials [--home DIR] --backup FILE      (a copy of the database while others keep working)\n"
+    "       tarn-materials [--home DIR] --restore FILE [--yes]   (the database as the backup holds it)\n";
 
 #ifdef Q_OS_UNIX
 int g_signalPipe[2] = {-1, -1};
@@ -283,7 +295,8 @@ int runApplication(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("TARN"));
     QCoreApplication::setApplicationName(QStringLiteral("tarn-materials"));
 
-    if (!cl.addUser.isEmpty() || !cl.loadDemo.isEmpty() || !cl.setConfig.isEmpty()) {
+    if (!cl.addUser.isEmpty() || !cl.loadDemo.isEmpty() || !cl.setConfig.isEmpty() || !cl.backupFile.isEmpty() ||
+        !cl.restoreFile.isEmpty()) {
         QCoreApplication app(argc, argv);
         try {
             initialiseRun(cl.home);
@@ -291,6 +304,10 @@ int runApplication(int argc, char* argv[])
                 return setConfigCommand(cl.setConfig);
             if (!cl.addUser.isEmpty())
                 return addUserCommand(cl.addUser);
+            if (!cl.backupFile.isEmpty())
+                return backupCommand(cl.backupFile);
+            if (!cl.restoreFile.isEmpty())
+                return restoreCommand(cl.restoreFile, cl.yes);
             return loadDemoCommand(cl.loadDemo);
         } catch (const Error& e) {
             std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
@@ -313,7 +330,10 @@ int runApplication(int argc, char* argv[])
 
     Startup startup(config());
     startup.show();
-    return app.exec();
+    const int code = app.exec();
+    // While the embedded server still runs: today's copy, when there is none yet.
+    runAutomaticBackup(startup.backend->dataModule());
+    return code;
 }
 
 } // namespace tarn

@@ -48,7 +48,14 @@ void Backend::prepareEmbedded(DatabaseSettings& s)
     s.socket = m_server->socketPath();
 }
 
-Backend::~Backend() { shutdown(); }
+Backend::~Backend()
+{
+    // The data module goes first, while its server still runs: its last flush writes the change-log keys of the
+    // run's last saves, which wait for the program to handle events and would otherwise go with the process.
+    delete m_dm;
+    m_dm = nullptr;
+    shutdown();
+}
 
 void Backend::shutdown()
 {

@@ -1,4 +1,6 @@
 -- Schema of the materials database. Applied once to a new, empty database.
+-- Raise schema::kVersion (data/Schema.h) with every change here: backups record it, and an older program
+-- refuses to restore a backup of a newer schema.
 -- Text columns are utf8mb4; keys the program relies on being unique by its own rules (user.ID, BOM lines,
 -- ECOUNTItem.PROD_CD) carry plain indexes, because the program checks before it inserts and older data may hold
 -- duplicates that must stay readable.
@@ -352,4 +354,13 @@ CREATE TABLE IF NOT EXISTS `LoggingKey` (
 
 CREATE TABLE IF NOT EXISTS `LoggingKeyFill` (
   `filledTo` INT NOT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Log numbers a fill passed without seeing their row (a transaction still open then, a rollback, a delete):
+-- later fills look there again, for a day.
+CREATE TABLE IF NOT EXISTS `LoggingKeyGap` (
+  `gapFrom` INT NOT NULL,
+  `gapTo` INT NOT NULL,
+  `seenAt` DATETIME NOT NULL,
+  KEY `ix_loggingkeygap_from` (`gapFrom`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
