@@ -85,13 +85,9 @@ HttpReply blockingRequest(QNetworkAccessManager& manager, const QNetworkRequest&
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         throw Error(u"요청 주소가 올바르지 않습니다: %1"_s.arg(displayUrl(url)));
 
-    // Redirects stay with the server asked (same scheme, host and port): anything else would carry the request,
-    // credentials and all, to whoever the answer names. Qt then ends the reply with InsecureRedirectError.
-    QNetworkRequest checked = request;
-    checked.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(verb == "GET"    ? manager.get(checked)
-                                         : verb == "POST" ? manager.post(checked, body)
-                                                          : manager.sendCustomRequest(checked, verb, body));
+    std::unique_ptr<QNetworkReply> reply(verb == "GET"    ? manager.get(request)
+                                         : verb == "POST" ? manager.post(request, body)
+                                                          : manager.sendCustomRequest(request, verb, body));
     bool timedOut = false;
     if (!reply->isFinished()) {
         QEventLoop loop;
@@ -108,19 +104,18 @@ HttpReply blockingRequest(QNetworkAccessManager& manager, const QNetworkRequest&
             timer.start(timeoutMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (reply->error() == QNetworkReply::InsecureRedirectError) {
-        const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        throw Error(u"서버가 요청을 다른 호스트 %1(으)로 넘기려 했습니다(HTTP %2 리다이렉트). 자격 증명이 그쪽으로 "
-                    u"가지 않도록 따라가지 않았습니다: %3"_s.arg(hostOf(target)).arg(status).arg(displayUrl(url)),
-                    kRedirectRefused);
-    }
     if (timedOut)
         throw Error(u"서버가 %1초 안에 응답하지 않았습니다: %2"_s.arg(seconds(timeoutMs), displayUrl(url)));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !isHttpStatusError(reply->error()))
         throwTransportError(*reply, url);
+    if (status.toInt() >= 300 && status.toInt() < 400 && reply->hasRawHeader("Location")) {
+        const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        throw Error(u"서버가 리다이렉트(HTTP %1)로 응답했습니다: 호스트 %2(으)로 요청을 넘기라고 합니다. 자격 증명이 "
+                    u"다른 곳으로 가지 않도록 따라가지 않았습니다: %3"_s.arg(status.toInt()).arg(hostOf(target), displayUrl(url)),
+                    kRedirectRefused);
+    }
     return HttpReply{status.toInt(), reply->readAll()};
 }
 
@@ -186,6 +181,9 @@ HttpReply ErpClient::execute()
 {
     m_lastContent.clear();
     QNetworkRequest request(requestUrl());
+    // No redirect is followed: the address and the body carry API_CERT_KEY, which would go to whoever the answer
+    // names.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,");
     request.setRawHeader("Accept-Charset", "utf-8, *;q=0.8");

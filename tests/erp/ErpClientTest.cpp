@@ -237,37 +237,25 @@ private slots:
         }
         QVERIFY(error);
         QCOMPARE(code, tarn::kRedirectRefused);
-        QVERIFY2(error->contains(u"다른 호스트 "_s + host), qPrintable(*error));
-        QVERIFY2(error->contains(u"HTTP %1 리다이렉트"_s.arg(status)), qPrintable(*error));
+        QVERIFY2(error->contains(u"호스트 "_s + host), qPrintable(*error));
+        QVERIFY2(error->contains(u"리다이렉트(HTTP %1)"_s.arg(status)), qPrintable(*error));
         QVERIFY(!error->contains(ErpStandin::apiCertKey()));
         QCOMPARE(id, u"unchanged"_s);
         // Only the one request to the configured host: nothing went on.
         QCOMPARE(m_erp.requests().size(), 1);
     }
 
-    void login_redirectOnTheSameHostIsFollowed_data()
+    void login_redirectOnTheSameHostIsNotFollowedEither()
     {
-        QTest::addColumn<int>("status");
-        QTest::newRow("307") << 307;
-        QTest::newRow("308") << 308;
-    }
-
-    void login_redirectOnTheSameHostIsFollowed()
-    {
-        QFETCH(int, status);
-        const QString query = u"?COM_CODE=%1&USER_ID=%2&API_CERT_KEY=%3&LAN_TYPE=ko-KR&ZONE=AC"_s.arg(
-            ErpStandin::comCode(), ErpStandin::userId(), ErpStandin::apiCertKey());
-        QVERIFY(m_erp.control({{u"redirect"_s, status}, {u"redirectTo"_s, m_erp.url(kLoginPath) + query},
+        QVERIFY(m_erp.control({{u"redirect"_s, 307}, {u"redirectTo"_s, m_erp.url(u"/moved"_s + kLoginPath)},
                                {u"redirectTimes"_s, 1}, {u"faultOn"_s, u"login"_s}}));
         tarn::ErpSession session(m_erp.settings());
-        const QString id = session.EcountLogin();
-        QCOMPARE(id.size(), 32);
-        QCOMPARE(id, m_erp.lastSessionId());
-        const QJsonArray requests = m_erp.requests();
-        QCOMPARE(requests.size(), 2);
-        // the method and the body go along
-        QCOMPARE(requests.last().toObject().value(u"method"_s).toString(), u"POST"_s);
-        QCOMPARE(bodyBytes(requests.last().toObject()), bodyBytes(requests.first().toObject()));
+        const auto error = errorOf([&] { session.EcountLogin(); });
+        QVERIFY(error);
+        QVERIFY2(error->contains(u"호스트 127.0.0.1:%1"_s.arg(m_erp.port())), qPrintable(*error));
+        QCOMPARE(m_erp.requests().size(), 1);
+        // the next answer is an ordinary one again
+        QCOMPARE(session.EcountLogin().size(), 32);
     }
 
     void connectionRefused()

@@ -10,10 +10,12 @@
 #include "data/Session.h"
 #include "data/StatementCheck.h"
 #include "platform/Error.h"
+#include "platform/Paths.h"
 #include "tools/TfLogging.h"
 #include "ui_TfLogging.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tarn;
@@ -87,6 +89,7 @@ private slots:
     void oneStatementPerCall();
     void adminPanelQueryRunsReadOnly();
     void withoutReadOnlyAccountSqlOpenIsRefused();
+    void embeddedServerMakesItsOwnReadOnlyAccount();
 };
 
 void TestReadOnlySql::hostileStatementsChangeNothing_data()
@@ -312,6 +315,38 @@ void TestReadOnlySql::withoutReadOnlyAccountSqlOpenIsRefused()
     w.ui()->dtpLoggingTo->setDateTime(QDateTime::currentDateTime().addDays(1));
     QTest::mouseClick(w.ui()->btnLoggingSearch, Qt::LeftButton);
     QCOMPARE(w.model()->rowCount(), 7);
+}
+
+// The default installation: the private server gives SQLOpen its account itself, over the tables there are when
+// SQLOpen first reads, and keeps its password between runs.
+void TestReadOnlySql::embeddedServerMakesItsOwnReadOnlyAccount()
+{
+    QTemporaryDir data;
+    paths::setDataDir(data.path());
+    Config c;
+    c.dbMode = Config::DbMode::Embedded;
+    QString keyBefore;
+    for (int run = 0; run < 2; ++run) {
+        Backend backend(c);
+        DataModule* dm = backend.dataModule();
+        QVERIFY(dm->hasReadOnlyAccess());
+        dm->run("INSERT INTO user (ID, password) VALUES ('kim', '4B494D')", {});
+        // a table made during the run is readable too
+        dm->run("CREATE TABLE IF NOT EXISTS Coms (No INT)", {});
+        DataModule* ro = dm->readOnlyModule();
+        QCOMPARE(int(ro->run("SELECT ID FROM user", {}).rows.size()), run + 1);
+        QCOMPARE(int(ro->run("SELECT COUNT(*) FROM Coms", {}).rows.size()), 1);
+        QVERIFY_THROWS_EXCEPTION(Error, ro->run("SELECT password FROM user", {}));
+        QVERIFY_THROWS_EXCEPTION(Error, ro->run("DELETE FROM user", {}));
+        QFile key(Backend::embeddedDir() + "/readonly.key");
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        QCOMPARE(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        const QString text = QString::fromLatin1(key.readAll());
+        if (run == 1)
+            QCOMPARE(text, keyBefore);
+        keyBefore = text;
+        backend.shutdown();
+    }
 }
 
 QTEST_MAIN(TestReadOnlySql)
