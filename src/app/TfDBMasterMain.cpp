@@ -10,13 +10,16 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/HistoryIndex.h"
+#include "data/StockMoves.h"
 #include "erp/IpLookup.h"
 #include "erp/ErpDownload.h"
+#include "erp/ErpClient.h"
 #include "erp/ErpSession.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
 #include "data/StatementCheck.h"
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -270,6 +273,7 @@ void TfDBMasterMain::btnLoginClick()
                 m_ui->edtPW->clear();
                 m_ui->lbeLoginMsg->setText(QStringLiteral("TarnDB에 로그인 되었습니다."));
                 PrepareHistoryIndex();
+                PrepareStockLedger();
             } else {
                 session::DBLOGIN_OK = false;
                 m_ui->edtPW->clear();
@@ -292,8 +296,12 @@ void TfDBMasterMain::btnLoginClick()
                 m_ui->pgbLogin->setValue(100);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         restoreAllCursors();
+        // Failures of the login stay quiet, all but one: an ERP address that sends the credentials on to another
+        // host is something the user must hear about.
+        if (const auto* error = dynamic_cast<const Error*>(&e); error && error->nativeCode() == kRedirectRefused)
+            Dialogs::message(this, error->message());
     }
 }
 
@@ -321,6 +329,19 @@ void TfDBMasterMain::PrepareHistoryIndex()
     } catch (const std::exception& e) {
         restoreAllCursors();
         Dialogs::message(this, QStringLiteral("변경 이력 색인을 만들지 못했습니다. 이력 조회에 예전 기록이 빠질 수 있습니다.\n%1")
+                                   .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void TfDBMasterMain::PrepareStockLedger()
+{
+    // A database made before the stock ledger gets its tables here; without them every stock write would fail,
+    // so a failure is said at once rather than at the first save.
+    try {
+        stock::ensureTables(DataModule::instance());
+    } catch (const std::exception& e) {
+        restoreAllCursors();
+        Dialogs::message(this, QStringLiteral("재고 이력 테이블을 만들지 못했습니다. 재고를 바꾸는 저장이 실패할 수 있습니다.\n%1")
                                    .arg(QString::fromUtf8(e.what())));
     }
 }
@@ -451,10 +472,14 @@ void TfDBMasterMain::runPanelStatement(bool returnsRows)
     FDQuser->close();
     FDQuser->clear();
     FDQuser->add(m_ui->edtSQL->text());
-    if (returnsRows)
-        FDQuser->open();
-    else
+    if (returnsRows) {
+        // The administrator's query may list users with their stored passwords, but it still only reads: the
+        // server refuses a change inside a read-only transaction, whatever the text hides from the check.
+        DataModule* dm = FDQuser->module() ? FDQuser->module() : DataModule::instance();
+        dm->runReadOnly([this] { FDQuser->open(); });
+    } else {
         FDQuser->execSql();
+    }
 }
 
 void TfDBMasterMain::btnUserOpenClick() { runPanelStatement(true); }

@@ -9,6 +9,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/WriteBatch.h"
+#include "data/StockMoves.h"
 #include "data/SaveConflicts.h"
 #include "grid/ListEntry.h"
 #include "platform/BusyScope.h"
@@ -465,6 +466,15 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
     QString code;
     QString codeWhere;
     std::vector<QVariant> values(23);
+    const QString sheetReference = u"시트 "_s + xl.sheetName();
+    // The stocks of the chips ahead, read a block at a time: their movements are new − stored.
+    const int codeField = xl.fieldIndex(u"F7"_s);
+    stock::StockLookAhead stocks(dm, stock::StockKind::Chip, [&xl, codeField](int from, int count) {
+        QStringList codes;
+        for (int r = from; codeField >= 0 && r < std::min(xl.recordCount(), from + count); ++r)
+            codes << xl.cell(r, codeField).toText();
+        return codes;
+    });
     try {
         while (!xl.eof()) {
             if (pumpDue())
@@ -497,6 +507,8 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                         bind(q, u"P%1"_s.arg(p + 1), values[size_t(p)]);
                 };
                 batch.begin();
+                // The stock stored now, held until the chip's movement is written with it.
+                const double storedStock = stocks.before(xl.recNo(), code).value_or(0.0);
                 // A chip that exists is found by its own update.
                 q.close();
                 q.clear();
@@ -512,6 +524,10 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                     q.execSql();
                 }
                 Logging(q, QString());
+                const double newStock = q.paramByName(u"P11"_s).value().toDouble();
+                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock, newStock, stock::kReasonSheet,
+                                    sheetReference);
+                stocks.wrote(code, newStock);
                 batch.done();
             }
             showProgress(m_window->ui()->advProgressBar, xl.recNo() + 1, false);
@@ -743,6 +759,15 @@ void BoardImportPage::PBAChipInputUpdate()
         params << j - first + 1;
         positions << j;
     }
+    // A paste that carries the stock moves it: the stored stocks of the chips ahead are read (and held) a block
+    // at a time.
+    const qsizetype stockColumn = columns.indexOf(u"pbaStock2"_s);
+    stock::StockLookAhead stocks(dm, stock::StockKind::Chip, [&lines, partNumber](int from, int count) {
+        QStringList codes;
+        for (int r = from; r < std::min(int(lines.size()), from + count); ++r)
+            codes << DeletFirstEndBlack(pasteField(lines[size_t(r)], partNumber));
+        return codes;
+    });
     const QString update = board::pasteChipUpdate(columns, params);
     const QString insert = board::pasteChipInsert(columns, params);
 
@@ -778,6 +803,7 @@ void BoardImportPage::PBAChipInputUpdate()
                     q.paramByName(u"P%1"_s.arg(params[k])).setText(values[k]);
             };
             batch.begin();
+            const double storedStock = stockColumn >= 0 ? stocks.before(i, code).value_or(0.0) : 0.0;
             q.close();
             q.clear();
             q.add(update);
@@ -792,6 +818,12 @@ void BoardImportPage::PBAChipInputUpdate()
                 q.execSql();
             }
             Logging(q, QString());
+            if (stockColumn >= 0) {
+                const double newStock = values[stockColumn].toDouble();
+                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock, newStock, stock::kReasonSheet,
+                                    u"부품List 넣기"_s);
+                stocks.wrote(code, newStock);
+            }
             batch.done();
             showProgress(u->advProgressBar, i, true);
         }

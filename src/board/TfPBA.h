@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <variant>
 
 namespace Ui {
 class TfPBA;
@@ -46,6 +47,13 @@ public:
     // The pages " 입고작업" and "출고작업" (both kept hidden).
     requests::StockPage* stockInPage() const { return m_stockInPage; }
     requests::StockPage* stockOutPage() const { return m_stockOutPage; }
+    // The page "재고실사" (a stock::StocktakePage, objectName "StocktakePage").
+    QWidget* stocktakePage() const { return m_stocktakePage; }
+    // "재고 이력" of the part chosen in the item list / the BOM grid.
+    void btnStockHistoryClick();
+    void btnBOMStockHistoryClick();
+    // The part number and name of the chip chosen in the item list; empty when it lists no chips.
+    void chosenChip(QString& code, QString& name) const;
     // The page "소요량 계획".
     requests::BuildPlanPage* planPage() const { return m_planPage; }
     // "사용처" of the part chosen on the item-list page / in the search panel.
@@ -78,7 +86,10 @@ public:
 
     // --- BOM editing ------------------------------------------------------------------------------------------
     void astgBOMApply(const QString& boardCode, const QString& boardName, const QString& type,
-                      const QString& partNumber, const QString& reference, const QString& remark, int quantity);
+                      const QString& partNumber, const QString& reference, const QString& remark, qint64 quantity);
+    // The quantity typed or loaded in row `row` of the BOM grid as a line can hold it (a whole number of at least
+    // 0 within the column's range), or the Korean reason naming the cell.
+    std::variant<qint64, QString> bomQuantityToSave(int row) const;
     void btnBOMApplyClick();
     void stgBOM2KeyPress(int col, int row);
     void btnBOMItemDelClick();
@@ -143,6 +154,7 @@ private:
     void setupRequestPages();
     void setupPlanner();
     void setupHistory();
+    void setupStocktake();
     void PageControl1Change();
     void connectEvents();
 
@@ -155,6 +167,7 @@ private:
     requests::PurchaseRequestPage* m_purchasePage = nullptr;
     requests::StockPage* m_stockInPage = nullptr;
     requests::StockPage* m_stockOutPage = nullptr;
+    QWidget* m_stocktakePage = nullptr;
     requests::BuildPlanPage* m_planPage = nullptr;
 };
 

@@ -7,10 +7,18 @@
 #include "platform/Error.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace tarn {
 
 namespace {
+// The batch that takes the change-log rows of each data module's transactions now.
+QHash<const DataModule*, ChangeLogBatch*>& activeBatches()
+{
+    static QHash<const DataModule*, ChangeLogBatch*> batches;
+    return batches;
+}
+
 const QString kInsertColumns = QStringLiteral(
     "Insert into Logging (logUserID,logQuery,logValue, logDatetime,logExtIPadd,logIntIPadd, logRemark) values");
 } // namespace
@@ -29,7 +37,7 @@ void Logging(const Query& query, const QString& remark)
 {
     DataModule* dm = query.module() ? query.module() : DataModule::instance();
     if (dm)
-        if (auto* batch = dynamic_cast<ChangeLogBatch*>(dm->commitHook()); batch && batch->take(query, remark))
+        if (ChangeLogBatch* batch = activeBatches().value(dm); batch && batch->take(query, remark))
             return;
     Query log(nullptr, query.module());
     log.add(kInsertColumns + QStringLiteral("(:P1,:P2,:P3,:P4,:P5,:P6,:P7) "));
@@ -45,9 +53,10 @@ void Logging(const Query& query, const QString& remark)
     history::indexLoggedQuery(dm, log.lastInsertId().toLongLong(), query);
 }
 
-ChangeLogBatch::ChangeLogBatch(DataModule* dm) : m_dm(dm), m_previous(dm->commitHook())
+ChangeLogBatch::ChangeLogBatch(DataModule* dm) : m_dm(dm), m_previous(activeBatches().value(dm))
 {
-    m_dm->setCommitHook(this);
+    activeBatches().insert(dm, this);
+    m_dm->addCommitParticipant(this);
 }
 
 ChangeLogBatch::~ChangeLogBatch()
@@ -60,7 +69,11 @@ ChangeLogBatch::~ChangeLogBatch()
             qWarning("change log: %s", qPrintable(e.message()));
         }
     }
-    m_dm->setCommitHook(m_previous);
+    m_dm->removeCommitParticipant(this);
+    if (m_previous)
+        activeBatches().insert(m_dm, m_previous);
+    else
+        activeBatches().remove(m_dm);
 }
 
 bool ChangeLogBatch::take(const Query& query, const QString& remark)
@@ -78,8 +91,6 @@ bool ChangeLogBatch::take(const Query& query, const QString& remark)
 void ChangeLogBatch::beforeCommit()
 {
     write();
-    if (m_previous)
-        m_previous->beforeCommit();
 }
 
 size_t ChangeLogBatch::rowsPerInsert()

@@ -26,7 +26,7 @@ QString loggingValueText(const Query& query);
 // the time its statement ran. The commit fails (and rolls back) when they cannot be written, and a rollback drops
 // them with the rest: a committed change never lacks its row. Rows of statements run outside a transaction are
 // written at once, as always. For loops that write many records a batch to a transaction.
-class ChangeLogBatch final : public DataModule::CommitHook
+class ChangeLogBatch final : public DataModule::CommitParticipant
 {
 public:
     explicit ChangeLogBatch(DataModule* dm);
@@ -52,7 +52,7 @@ private:
     size_t rowsPerInsert();
 
     DataModule* m_dm;
-    DataModule::CommitHook* m_previous;
+    ChangeLogBatch* m_previous; // the batch this one hides while it lives
     std::vector<Row> m_rows;
     int m_rowsPerInsert = 0;
 };

@@ -21,17 +21,24 @@ void delay(int ms)
 }
 
 namespace {
-QElapsedTimer sinceLastPump;
+QElapsedTimer& sinceLastPump()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
 } // namespace
 
-bool pumpDue(int intervalMs) { return !sinceLastPump.isValid() || sinceLastPump.elapsed() >= intervalMs; }
+bool pumpDue(int intervalMs)
+{
+    return !sinceLastPump().isValid() || sinceLastPump().elapsed() >= intervalMs;
+}
 
 void keepResponsive(int intervalMs)
 {
     if (!pumpDue(intervalMs))
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    sinceLastPump.start();
+    sinceLastPump().start();
 }
 
 } // namespace tarn

@@ -3,6 +3,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/StockMoves.h"
 #include "data/SaveConflicts.h"
 #include "grid/GridConventions.h"
 #include "grid/StringGrid.h"
@@ -14,6 +15,7 @@
 #include "requests/GridExport.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -364,15 +366,17 @@ void StockPage::btnSetQtnClick()
                 break;
             continue;
         }
-        const std::optional<double> perSet = numberIn(m_cols.perSet, r);
-        if (!perSet) {
+        // Empty counts as 0 per set; a word, "0,5" or a quantity below 0 is refused for the row.
+        const StringGrid::SavedNumber n = g.savedNumber(m_cols.perSet, r, kQuantity);
+        if (!n.ok) {
             refused << rowName(r, m_cols.code) + u": "_s + g.cells(m_cols.perSet, 0) + u" \""_s +
-                           g.cells(m_cols.perSet, r) + u"\"은(는) 숫자가 아닙니다."_s;
+                           g.cells(m_cols.perSet, r) + u"\""_s + numberFaultText(n.fault);
             continue;
         }
-        // The board window books whole pieces per set.
-        const double each = board ? double(cellToInt(g.cells(m_cols.perSet, r))) : *perSet;
-        const double booked = std::max(sets, 0) * each;
+        const std::optional<double> perSet = n.value.value_or(0.0);
+        // The per-set quantity as it stands (2.5 per set is 2.5, in the board window too: its stock column holds
+        // fractions, and a whole-number reading would book 0).
+        const double booked = std::max(sets, 0) * *perSet;
         g.setNumber(m_cols.booked, r, booked, QString());
         showBooking(r, booked);
     }
@@ -450,6 +454,8 @@ double StockPage::astgIpGoApply(int row, double& written)
     q.paramByName(u"N1"_s).setText(code);
     q.execSql();
     Logging(q, QString());
+    stock::recordChange(dm, host() == Host::Product ? stock::StockKind::Item : stock::StockKind::Chip, code, {}, stored,
+                        written, m_movement == Movement::In ? stock::kReasonIn : stock::kReasonOut, m_applyReference);
     return stored;
 }
 
@@ -519,6 +525,9 @@ void StockPage::btnCheckApplyClick()
         for (const auto& [r, stock] : written)
             showSaved(r, stock);
     };
+    // The rows of one "체크적용" share one reference in the stock history.
+    m_applyReference = (m_movement == Movement::In ? u"입고작업 "_s : u"출고작업 "_s)
+                       + QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
     // What each item's stored stock should be now: the stock shown, until a row of this save wrote the item;
     // two rows of one item then meet the first row's result, which is no change made elsewhere.
     QHash<QString, double> expected;
