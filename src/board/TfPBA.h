@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/WindowSettings.h"
+#include "stock/Labels.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -22,7 +23,11 @@ class BuildPlanPage;
 class IssueRequestPage;
 class PurchaseRequestPage;
 class StockPage;
+struct SearchPanelLink;
 } // namespace requests
+namespace stock {
+class ChipScanPage;
+} // namespace stock
 
 // The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
 // boards with its editing, the chip master and board product lists, the floating chip search panel, and the
@@ -46,6 +51,11 @@ public:
     requests::StockPage* stockOutPage() const { return m_stockOutPage; }
     // The page "소요량 계획".
     requests::BuildPlanPage* planPage() const { return m_planPage; }
+    // The page "재고 스캔": chips booked in and out with a barcode scanner (TfPBAScan.cpp).
+    stock::ChipScanPage* scanPage() const { return m_scanPage; }
+    // "라벨 인쇄" of the item list page: labels of the chips of the highlighted rows.
+    void btnLabelPrintClick();
+    stock::LabelSettings& labelSettings() { return m_labels; }
     // "사용처" of the part chosen on the item-list page / in the search panel.
     void btnWhereUsedClick();
     void btnHistoryClick();
@@ -143,6 +153,9 @@ private:
     void setupRequestPages();
     void setupPlanner();
     void setupHistory();
+    void setupScanning();
+    // What the request and stock pages reach of the search panel.
+    requests::SearchPanelLink searchPanelLink();
     void PageControl1Change();
     void connectEvents();
 
@@ -156,6 +169,8 @@ private:
     requests::StockPage* m_stockInPage = nullptr;
     requests::StockPage* m_stockOutPage = nullptr;
     requests::BuildPlanPage* m_planPage = nullptr;
+    stock::ChipScanPage* m_scanPage = nullptr;
+    stock::LabelSettings m_labels;
 };
 
 } // namespace tarn

@@ -92,6 +92,7 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
     m_fontGrids = {m_issuePage->grid(),    m_bomPage->headerGrid(), m_bomPage->bomGrid(),
                    m_stockInPage->grid(),  m_stockOutPage->grid(),  m_purchasePage->grid()};
     setupSettings();
+    setupScanning();
 
     u->lsbProductBOM->installEventFilter(this);
     u->Panel23->installEventFilter(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/WindowSettings.h"
+#include "stock/Labels.h"
 
 #include <QList>
 #include <QStringList>
@@ -88,6 +89,11 @@ public:
     void compareWithImport(const QString& code, const QString& name);
     void btnSearchWhereUsedClick();
 
+    // --- scanning and labels (TfProductsScan.cpp) ------------------------------------------------------------
+    // "라벨 인쇄" of the item page: labels of the items (or products) of the highlighted rows.
+    void btnLabelPrintClick();
+    stock::LabelSettings& labelSettings() { return m_labels; }
+
     // --- search panel ---------------------------------------------------------------------------------------------
     void Search2(const QString& text);
 
@@ -123,6 +129,7 @@ private:
     void setupPlanner();
     void setupHistory();
     void setupSettings();
+    void setupScanning();
     void connectEvents();
     QString listOrderColumn() const;
 
@@ -137,6 +144,7 @@ private:
     QList<StringGrid*> m_fontGrids;
     bool m_orderByName = false;
     requests::BuildPlanPage* m_planPage = nullptr;
+    stock::LabelSettings m_labels;
 };
 
 } // namespace tarn
