@@ -42,6 +42,9 @@ void TfPBA::setupScanning()
     labels->setObjectName(u"btnLabelPrint"_s);
     labels->setToolTip(u"선택한 자재의 QR 라벨"_s);
     u->layoutPanel2->addWidget(labels);
+    // Labels are printed for several chips at once: Shift and Ctrl add rows to the highlighted ones (every other
+    // action of the list works on the current row, as before).
+    u->dbgAllItem->setSelectionMode(QAbstractItemView::ExtendedSelection);
     onEvent(labels, &QPushButton::clicked, this, &TfPBA::btnLabelPrintClick);
 }
 
