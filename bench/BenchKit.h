@@ -49,6 +49,18 @@ inline void insertRows(QSqlDatabase& db, const QString& head, int count, const s
     }
 }
 
+// Change-log row i as the windows write it (for a Logging insert's VALUES): a stock update of `part`, or the insert
+// of a BOM line using it.
+inline QString changeLogRow(int i, const QString& part)
+{
+    if (i % 2 == 0)
+        return u"('kim','Update PBAChip Set pbaStock2 =:P1 Where pbaCode = :N1 \r\n','%1,%2,','2026-01-01 00:00:00'"
+               u" + INTERVAL %3 SECOND,'','10.0.0.7','')"_s.arg(i % 500).arg(part).arg(i);
+    return u"('lee','Insert into PBABOM (bomCode,bomName,bomType, bomItemCode,bomQtn,bomReference,bomRemark) "
+           u"values(:P1,:P2,:P3,:P4,:P5,:P6,:P7) \r\n','PBA-%1,보드 %1,SMD,%2,%3,C%4,,','2026-01-01 00:00:00'"
+           u" + INTERVAL %4 SECOND,'','10.0.0.7','')"_s.arg(i % 300).arg(part).arg(1 + i % 4).arg(i);
+}
+
 inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());

@@ -34,18 +34,6 @@ constexpr int kRuns = 7;
 
 QString part(int i) { return u"R"_s + QString::number(i % kParts + 1); }
 
-// Log row i: a stock update of a part, or the insert of a BOM line using it.
-QString logRow(int i)
-{
-    const QString p = part(i);
-    if (i % 2 == 0)
-        return u"('kim','Update PBAChip Set pbaStock2 =:P1 Where pbaCode = :N1 \r\n','%1,%2,','2026-01-01 00:00:00'"
-               u" + INTERVAL %3 SECOND,'','10.0.0.7','')"_s.arg(i % 500).arg(p).arg(i);
-    return u"('lee','Insert into PBABOM (bomCode,bomName,bomType, bomItemCode,bomQtn,bomReference,bomRemark) "
-           u"values(:P1,:P2,:P3,:P4,:P5,:P6,:P7) \r\n','PBA-%1,보드 %1,SMD,%2,%3,C%4,,','2026-01-01 00:00:00'"
-           u" + INTERVAL %4 SECOND,'','10.0.0.7','')"_s.arg(i % 300).arg(p).arg(1 + i % 4).arg(i);
-}
-
 QString keyRows(int i)
 {
     const QString p = part(i);
@@ -79,7 +67,7 @@ int main(int argc, char* argv[])
         const QString logHead = u"INSERT INTO Logging (logUserID,logQuery,logValue,logDatetime,logExtIPadd,logIntIPadd,"
                                 u"logRemark) VALUES "_s;
         run(admin, u"START TRANSACTION"_s);
-        insertRows(admin, logHead, kRows, logRow);
+        insertRows(admin, logHead, kRows, [](int i) { return changeLogRow(i, part(i)); });
         insertRows(admin, u"INSERT INTO LoggingKey (logNo,keyTable,keyColumn,keyValue,keyRole) VALUES "_s,
                    kRows - kUnindexed, keyRows);
         run(admin, u"INSERT INTO LoggingKeyFill (filledTo) VALUES (0)"_s);

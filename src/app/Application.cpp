@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Backend.h"
+#include "app/BackupCommands.h"
 #include "app/Config.h"
 #include "data/Session.h"
 #include "app/TfDBMasterMain.h"
@@ -42,6 +43,9 @@ struct CommandLine
     QString addUser;
     QString loadDemo;
     QStringList setConfig;
+    QString backupFile;
+    QString restoreFile;
+    bool yes = false; // --restore without the question
     bool help = false;
     QString firstArgument; // the proposed file name of the export dialogs
 };
@@ -65,6 +69,12 @@ CommandLine parse(int argc, char* argv[])
             if (c.setConfig.isEmpty())
                 c.setConfig << QString();   // reported as a malformed assignment
         }
+        else if (a == QLatin1String("--backup"))
+            c.backupFile = value();
+        else if (a == QLatin1String("--restore"))
+            c.restoreFile = value();
+        else if (a == QLatin1String("--yes"))
+            c.yes = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             c.help = true;
         else if (c.firstArgument.isEmpty() && !a.startsWith(QLatin1String("-")))
@@ -174,7 +184,9 @@ const char* const kUsage =
     "usage: tarn-materials [--home DIR] [FILE]\n"
     "       tarn-materials [--home DIR] --add-user ID      (password read from standard input)\n"
     "       tarn-materials [--home DIR] --load-demo FILE   (demo data into an empty database)\n"
-    "       tarn-materials [--home DIR] --set-config SECTION/Key=value ...\n";
+    "       tarn-materials [--home DIR] --set-config SECTION/Key=value ...\n"
+    "       tarn-materials [--home DIR] --backup FILE      (a copy of the database while others keep working)\n"
+    "       tarn-materials [--home DIR] --restore FILE [--yes]   (the database as the backup holds it)\n";
 
 #ifdef Q_OS_UNIX
 int g_signalPipe[2] = {-1, -1};
@@ -265,7 +277,8 @@ int runApplication(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("TARN"));
     QCoreApplication::setApplicationName(QStringLiteral("tarn-materials"));
 
-    if (!cl.addUser.isEmpty() || !cl.loadDemo.isEmpty() || !cl.setConfig.isEmpty()) {
+    if (!cl.addUser.isEmpty() || !cl.loadDemo.isEmpty() || !cl.setConfig.isEmpty() || !cl.backupFile.isEmpty() ||
+        !cl.restoreFile.isEmpty()) {
         QCoreApplication app(argc, argv);
         try {
             initialiseRun(cl.home);
@@ -273,6 +286,10 @@ int runApplication(int argc, char* argv[])
                 return setConfigCommand(cl.setConfig);
             if (!cl.addUser.isEmpty())
                 return addUserCommand(cl.addUser);
+            if (!cl.backupFile.isEmpty())
+                return backupCommand(cl.backupFile);
+            if (!cl.restoreFile.isEmpty())
+                return restoreCommand(cl.restoreFile, cl.yes);
             return loadDemoCommand(cl.loadDemo);
         } catch (const Error& e) {
             std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
@@ -287,7 +304,10 @@ int runApplication(int argc, char* argv[])
 
     Startup startup(config());
     startup.show();
-    return app.exec();
+    const int code = app.exec();
+    // While the embedded server still runs: today's copy, when there is none yet.
+    runAutomaticBackup(startup.backend->dataModule());
+    return code;
 }
 
 } // namespace tarn

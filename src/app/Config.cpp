@@ -14,6 +14,7 @@ const QString kDb = QStringLiteral("Database");
 const QString kErp = QStringLiteral("ERP");
 const QString kNet = QStringLiteral("Network");
 const QString kSec = QStringLiteral("Security");
+const QString kBackup = QStringLiteral("Backup");
 
 QString randomPassword()
 {
@@ -58,6 +59,12 @@ Config Config::load(const QString& path)
     c.scrambleKey = (key >= 0 && key <= 0xFFFF) ? quint16(key) : Config().scrambleKey;
     c.adminPassword = ini.readString(kSec, QStringLiteral("AdminPassword"));
 
+    c.backupFolder = ini.readString(kBackup, QStringLiteral("Folder"), c.backupFolder).trimmed();
+    const int daily = ini.readInteger(kBackup, QStringLiteral("KeepDaily"), c.backupKeepDaily);
+    c.backupKeepDaily = (daily >= 0 && daily <= 1000) ? daily : Config().backupKeepDaily;
+    const int weekly = ini.readInteger(kBackup, QStringLiteral("KeepWeekly"), c.backupKeepWeekly);
+    c.backupKeepWeekly = (weekly >= 0 && weekly <= 1000) ? weekly : Config().backupKeepWeekly;
+
     // Missing keys are added with the values now in use, so the file always documents itself.
     static const QList<QPair<QString, QStringList>> keys = {
         {kDb, {QStringLiteral("Mode"), QStringLiteral("Host"), QStringLiteral("Port"), QStringLiteral("Socket"),
@@ -65,7 +72,8 @@ Config Config::load(const QString& path)
         {kErp, {QStringLiteral("ZoneHost"), QStringLiteral("Host"), QStringLiteral("COM_CODE"),
                 QStringLiteral("USER_ID"), QStringLiteral("API_CERT_KEY"), QStringLiteral("TimeoutMs")}},
         {kNet, {QStringLiteral("ExternalIPUrl")}},
-        {kSec, {QStringLiteral("ScrambleKey"), QStringLiteral("AdminPassword")}}};
+        {kSec, {QStringLiteral("ScrambleKey"), QStringLiteral("AdminPassword")}},
+        {kBackup, {QStringLiteral("Folder"), QStringLiteral("KeepDaily"), QStringLiteral("KeepWeekly")}}};
     bool complete = c.adminPassword.size() > 0;
     for (const auto& [section, names] : keys)
         for (const QString& k : names)
@@ -94,6 +102,9 @@ Config Config::load(const QString& path)
         put(kErp, QStringLiteral("TimeoutMs"), QString::number(c.erpTimeoutMs));
         put(kNet, QStringLiteral("ExternalIPUrl"), c.externalIpUrl);
         put(kSec, QStringLiteral("ScrambleKey"), QStringLiteral("0x") + QString::number(c.scrambleKey, 16).toUpper());
+        put(kBackup, QStringLiteral("Folder"), c.backupFolder);
+        put(kBackup, QStringLiteral("KeepDaily"), QString::number(c.backupKeepDaily));
+        put(kBackup, QStringLiteral("KeepWeekly"), QString::number(c.backupKeepWeekly));
         if (out.readString(kSec, QStringLiteral("AdminPassword")).isEmpty())
             out.writeString(kSec, QStringLiteral("AdminPassword"), c.adminPassword);
         out.setOwnerOnly(true);
@@ -121,6 +132,9 @@ bool Config::save(const QString& path) const
     out.writeString(kNet, QStringLiteral("ExternalIPUrl"), externalIpUrl);
     out.writeString(kSec, QStringLiteral("ScrambleKey"), QStringLiteral("0x") + QString::number(scrambleKey, 16).toUpper());
     out.writeString(kSec, QStringLiteral("AdminPassword"), adminPassword);
+    out.writeString(kBackup, QStringLiteral("Folder"), backupFolder);
+    out.writeString(kBackup, QStringLiteral("KeepDaily"), QString::number(backupKeepDaily));
+    out.writeString(kBackup, QStringLiteral("KeepWeekly"), QString::number(backupKeepWeekly));
     out.setOwnerOnly(true);
     return out.updateFile();
 }

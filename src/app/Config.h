@@ -33,6 +33,12 @@ struct Config
     quint16 scrambleKey = 0xA7C3;
     QString adminPassword;
 
+    // Automatic backups at the end of an embedded run: the folder (empty: "backups" in the user's data folder)
+    // and how many daily and weekly copies stay there (0 daily: none made).
+    QString backupFolder;
+    int backupKeepDaily = 7;
+    int backupKeepWeekly = 4;
+
     // Reads the file; missing or unreadable values take their defaults. A missing file (or missing keys) is
     // written back with the defaults; an administrator password is made up when none is set.
     static Config load(const QString& path);

@@ -1,6 +1,7 @@
 #include "app/TfDBMasterMain.h"
 
 #include "app/UserAdmin.h"
+#include "app/BackupCommands.h"
 #include "app/Config.h"
 #include "app/Crypto.h"
 #include "app/PasswordPrompt.h"
@@ -73,6 +74,7 @@ TfDBMasterMain::TfDBMasterMain(QWidget* parent)
     m_ui->edtPW->installEventFilter(this);
     m_ui->edtPWChange->installEventFilter(this);
     m_ui->Panel3->installEventFilter(this);
+    installBackupMenu(this);
     g_main = this;
 }
 

@@ -1,4 +1,6 @@
 -- Schema of the materials database. Applied once to a new, empty database.
+-- Raise schema::kVersion (data/Schema.h) with every change here: backups record it, and an older program
+-- refuses to restore a backup of a newer schema.
 -- Text columns are utf8mb4; keys the program relies on being unique by its own rules (user.ID, BOM lines,
 -- ECOUNTItem.PROD_CD) carry plain indexes, because the program checks before it inserts and older data may hold
 -- duplicates that must stay readable.
