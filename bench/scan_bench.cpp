@@ -260,7 +260,7 @@ int main(int argc, char* argv[])
     for (int run = 0; run < 3; ++run)
         label.push_back(timeIt([&] {
             const std::vector<stock::PartRecord> parts = stock::ScanResolver(stock::Catalogue::Chips).partsByCode(codes);
-            if (!stock::writeLabelsPdf(pdf, stock::partLabels(parts, true), stock::LabelSettings()))
+            if (!stock::writeLabelsPdf(pdf, stock::partLabels(parts, true), LabelSettings()))
                 qFatal("cannot write %s", qPrintable(pdf));
         }));
     std::printf("%d labels to PDF (A4 sheets): median %.0f ms, %lld KB  (goal < 5000)\n", kLabels, median(label),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/WindowSettings.h"
-#include "stock/Labels.h"
+#include "stock/LabelSettings.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -25,9 +25,6 @@ class PurchaseRequestPage;
 class StockPage;
 struct SearchPanelLink;
 } // namespace requests
-namespace stock {
-class ChipScanPage;
-} // namespace stock
 
 // The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
 // boards with its editing, the chip master and board product lists, the floating chip search panel, and the
@@ -51,11 +48,12 @@ public:
     requests::StockPage* stockOutPage() const { return m_stockOutPage; }
     // The page "소요량 계획".
     requests::BuildPlanPage* planPage() const { return m_planPage; }
-    // The page "재고 스캔": chips booked in and out with a barcode scanner (TfPBAScan.cpp).
-    stock::ChipScanPage* scanPage() const { return m_scanPage; }
+    // The page "재고 스캔" (a stock::ChipScanPage, objectName "pnlChipScan"): chips booked in and out with a
+    // barcode scanner (TfPBAScan.cpp).
+    QWidget* scanPage() const;
     // "라벨 인쇄" of the item list page: labels of the chips of the highlighted rows.
     void btnLabelPrintClick();
-    stock::LabelSettings& labelSettings() { return m_labels; }
+    LabelSettings& labelSettings() { return m_labels; }
     // "사용처" of the part chosen on the item-list page / in the search panel.
     void btnWhereUsedClick();
     void btnHistoryClick();
@@ -154,6 +152,8 @@ private:
     void setupPlanner();
     void setupHistory();
     void setupScanning();
+    // The worksheets of the scan page, for the font and row-height spin edits.
+    QList<StringGrid*> scanGrids() const;
     // What the request and stock pages reach of the search panel.
     requests::SearchPanelLink searchPanelLink();
     void PageControl1Change();
@@ -169,8 +169,8 @@ private:
     requests::StockPage* m_stockInPage = nullptr;
     requests::StockPage* m_stockOutPage = nullptr;
     requests::BuildPlanPage* m_planPage = nullptr;
-    stock::ChipScanPage* m_scanPage = nullptr;
-    stock::LabelSettings m_labels;
+    QWidget* m_scanPage = nullptr;
+    LabelSettings m_labels;
 };
 
 } // namespace tarn

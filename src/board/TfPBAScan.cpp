@@ -24,18 +24,33 @@ using namespace Qt::StringLiterals;
 
 namespace tarn {
 
+namespace {
+
+stock::ChipScanPage* chipScanPage(QWidget* page)
+{
+    return static_cast<stock::ChipScanPage*>(page);
+}
+
+} // namespace
+
+QWidget* TfPBA::scanPage() const
+{
+    return m_scanPage;
+}
+
 void TfPBA::setupScanning()
 {
     Ui::TfPBA* u = m_ui.get();
-    m_scanPage = new stock::ChipScanPage(&Grid_Sort_flg, searchPanelLink(), u->PageControl1);
+    auto* scan = new stock::ChipScanPage(&Grid_Sort_flg, searchPanelLink(), u->PageControl1);
+    m_scanPage = scan;
     auto* tab = new QWidget(u->PageControl1);
     tab->setObjectName(u"tabScan"_s);
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_scanPage);
+    column->addWidget(scan);
     u->PageControl1->addTab(tab, u"재고 스캔"_s);
     // "아이템추가" on the page and the search panel's "적용" work on the worksheet showing.
-    m_search->setPageTarget(tab, [this] { m_scanPage->currentPage()->applySearchRows(); });
+    m_search->setPageTarget(tab, [scan] { scan->currentPage()->applySearchRows(); });
     u->pnlSearch->raise();
 
     auto* labels = new QPushButton(u"라벨 인쇄"_s, u->Panel2);
@@ -72,6 +87,13 @@ void TfPBA::btnLabelPrintClick()
                 codes << FieldValue(q->value(r, codeField)).asString();
     }
     stock::printPartLabels(this, stock::Catalogue::Chips, codes, m_labels);
+}
+
+QList<StringGrid*> TfPBA::scanGrids() const
+{
+    if (!m_scanPage)
+        return {};
+    return {chipScanPage(m_scanPage)->stockInPage()->grid(), chipScanPage(m_scanPage)->stockOutPage()->grid()};
 }
 
 } // namespace tarn

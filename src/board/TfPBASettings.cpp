@@ -7,7 +7,6 @@
 #include "requests/PurchaseRequestPage.h"
 #include "requests/StockPage.h"
 #include "settings/WindowSettings.h"
-#include "stock/ChipScanPage.h"
 
 #include "ui_TfPBA.h"
 
@@ -36,7 +35,7 @@ void TfPBA::setupSettings()
     s.bindSpinText(u"Font"_s, u"aseRowHeight"_s, u->aseRowHeight, 19);
     for (const auto& [section, grid] : settingsGrids())
         s.bindColumnWidths(section, grid);
-    stock::bindLabelSettings(s, m_labels);
+    bindLabelSettings(s, m_labels);
 }
 
 void TfPBA::UserInIOpen(const QString& path)
@@ -64,8 +63,7 @@ QList<StringGrid*> TfPBA::fontGrids() const
                                 m_stockInPage->grid(), m_stockOutPage->grid(), m_purchasePage->grid()};
     if (m_planPage)
         grids << m_planPage->listingGrid() << m_planPage->planGrid();
-    if (m_scanPage)
-        grids << m_scanPage->stockInPage()->grid() << m_scanPage->stockOutPage()->grid();
+    grids << scanGrids();
     return grids;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/WindowSettings.h"
-#include "stock/Labels.h"
+#include "stock/LabelSettings.h"
 
 #include <QList>
 #include <QStringList>
@@ -92,7 +92,7 @@ public:
     // --- scanning and labels (TfProductsScan.cpp) ------------------------------------------------------------
     // "라벨 인쇄" of the item page: labels of the items (or products) of the highlighted rows.
     void btnLabelPrintClick();
-    stock::LabelSettings& labelSettings() { return m_labels; }
+    LabelSettings& labelSettings() { return m_labels; }
 
     // --- search panel ---------------------------------------------------------------------------------------------
     void Search2(const QString& text);
@@ -144,7 +144,7 @@ private:
     QList<StringGrid*> m_fontGrids;
     bool m_orderByName = false;
     requests::BuildPlanPage* m_planPage = nullptr;
-    stock::LabelSettings m_labels;
+    LabelSettings m_labels;
 };
 
 } // namespace tarn

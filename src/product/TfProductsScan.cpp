@@ -26,7 +26,7 @@ void TfProducts::setupScanning()
     Ui::TfProducts* u = m_ui.get();
     stock::attachScanBox(m_stockInPage, stock::Catalogue::Items);
     stock::attachScanBox(m_stockOutPage, stock::Catalogue::Items);
-    stock::bindLabelSettings(m_settings, m_labels);
+    bindLabelSettings(m_settings, m_labels);
 
     auto* labels = new QPushButton(u"라벨 인쇄"_s, u->btnItemListExcelSave->parentWidget());
     labels->setObjectName(u"btnLabelPrint"_s);

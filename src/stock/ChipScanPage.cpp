@@ -51,6 +51,19 @@ ChipScanPage::ChipScanPage(bool* windowSortFlag, const requests::SearchPanelLink
     // The board variant hides itself for the window's own tabs; here it is the page's content.
     m_in->setObjectName(u"pnlScanIpGo"_s);
     m_out->setObjectName(u"pnlScanChulGo"_s);
+    // The window's own hidden worksheets keep their names to themselves: "btnIpGoCheckApply" here is
+    // "btnScanIpGoCheckApply", "astgIpGo" "astgScanIpGo", the hints "Label9" / "Label4" "lbeScanIpGoHint" / ….
+    for (requests::StockPage* page : {m_in, m_out}) {
+        const QString tab = page == m_in ? u"IpGo"_s : u"ChulGo"_s;
+        for (QObject* child : page->findChildren<QObject*>()) {
+            QString name = child->objectName();
+            if (name == u"Label9"_s || name == u"Label4"_s)
+                name = u"lbeScan"_s + tab + u"Hint"_s;
+            else if (name.contains(tab))
+                name.replace(tab, u"Scan"_s + tab);
+            child->setObjectName(name);
+        }
+    }
     m_stack->addWidget(m_in);
     m_stack->addWidget(m_out);
     m_in->show();

@@ -21,21 +21,16 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::stock {
+namespace tarn {
 
 namespace {
 
-constexpr double kA4Width = 210;
-constexpr double kA4Height = 297;
-constexpr double kSheetMargin = 5;
-constexpr double kPadding = 1.5;
-constexpr double kMinSize = 15;
-constexpr double kMaxSize = 200;
-constexpr int kQuietZone = 4;
+constexpr double kLabelMinSize = 15;
+constexpr double kLabelMaxSize = 200;
 
-double sizeOr(double value, double fallback)
+double labelSizeOr(double value, double fallback)
 {
-    return value >= kMinSize && value <= kMaxSize ? value : fallback;
+    return value >= kLabelMinSize && value <= kLabelMaxSize ? value : fallback;
 }
 
 } // namespace
@@ -48,9 +43,9 @@ void bindLabelSettings(WindowSettings& settings, LabelSettings& label)
             const LabelSettings defaults;
             bool ok = false;
             const double w = ini.readString(section, u"WidthMm"_s, QString()).toDouble(&ok);
-            label.widthMm = ok ? sizeOr(w, defaults.widthMm) : defaults.widthMm;
+            label.widthMm = ok ? labelSizeOr(w, defaults.widthMm) : defaults.widthMm;
             const double h = ini.readString(section, u"HeightMm"_s, QString()).toDouble(&ok);
-            label.heightMm = ok ? sizeOr(h, defaults.heightMm) : defaults.heightMm;
+            label.heightMm = ok ? labelSizeOr(h, defaults.heightMm) : defaults.heightMm;
             label.layout = ini.readString(section, u"Layout"_s, u"A4"_s).compare(u"Single"_s, Qt::CaseInsensitive) == 0
                                ? LabelSettings::Layout::Single
                                : LabelSettings::Layout::Sheet;
@@ -64,6 +59,21 @@ void bindLabelSettings(WindowSettings& settings, LabelSettings& label)
             ini.writeString(section, u"LocationLabels"_s, label.locationLabels ? u"1"_s : u"0"_s);
         });
 }
+
+} // namespace tarn
+
+namespace tarn::stock {
+
+namespace {
+
+constexpr double kA4Width = 210;
+constexpr double kA4Height = 297;
+constexpr double kSheetMargin = 5;
+constexpr double kPadding = 1.5;
+constexpr int kQuietZone = 4;
+
+
+} // namespace
 
 std::vector<Label> partLabels(const std::vector<PartRecord>& parts, bool locationLabels)
 {
@@ -97,8 +107,8 @@ LabelGrid labelGrid(const LabelSettings& s)
 {
     if (s.layout == LabelSettings::Layout::Single)
         return {1, 1};
-    const double w = sizeOr(s.widthMm, LabelSettings().widthMm);
-    const double h = sizeOr(s.heightMm, LabelSettings().heightMm);
+    const double w = labelSizeOr(s.widthMm, LabelSettings().widthMm);
+    const double h = labelSizeOr(s.heightMm, LabelSettings().heightMm);
     return {std::max(1, int((kA4Width - 2 * kSheetMargin) / w)), std::max(1, int((kA4Height - 2 * kSheetMargin) / h))};
 }
 
@@ -108,8 +118,8 @@ void setLabelPage(QPagedPaintDevice& device, const LabelSettings& s)
         device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         return;
     }
-    const double w = sizeOr(s.widthMm, LabelSettings().widthMm);
-    const double h = sizeOr(s.heightMm, LabelSettings().heightMm);
+    const double w = labelSizeOr(s.widthMm, LabelSettings().widthMm);
+    const double h = labelSizeOr(s.heightMm, LabelSettings().heightMm);
     // A page wider than tall is a portrait page turned.
     const bool wide = w > h;
     const QPageSize size(wide ? QSizeF(h, w) : QSizeF(w, h), QPageSize::Millimeter, u"Label"_s, QPageSize::ExactMatch);
@@ -184,8 +194,8 @@ bool paintLabels(QPagedPaintDevice& device, const std::vector<Label>& labels, co
     if (!painter.begin(&device))
         return false;
     const double unitsPerMm = device.logicalDpiX() / 25.4;
-    const double w = sizeOr(s.widthMm, LabelSettings().widthMm) * unitsPerMm;
-    const double h = sizeOr(s.heightMm, LabelSettings().heightMm) * unitsPerMm;
+    const double w = labelSizeOr(s.widthMm, LabelSettings().widthMm) * unitsPerMm;
+    const double h = labelSizeOr(s.heightMm, LabelSettings().heightMm) * unitsPerMm;
     const LabelGrid grid = labelGrid(s);
     const bool sheet = s.layout == LabelSettings::Layout::Sheet;
     const double margin = sheet ? kSheetMargin * unitsPerMm : 0;

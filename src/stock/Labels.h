@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stock/LabelSettings.h"
 #include "stock/ScanResolver.h"
 
 #include <QString>
@@ -12,26 +13,7 @@ class QPainter;
 class QRectF;
 
 namespace tarn {
-
-class WindowSettings;
-
 namespace stock {
-
-// How labels are laid out: a sheet of labels on A4 (as many as fit, 5 mm margins) or one label per page for a
-// label printer, the page the size of the label. Kept in the window's settings file, section "Label".
-struct LabelSettings
-{
-    enum class Layout { Sheet, Single };
-    double widthMm = 50;
-    double heightMm = 30;
-    Layout layout = Layout::Sheet;
-    // For every location among the parts, a label of the location alone (scanned first, it sets the location
-    // of the scans that follow).
-    bool locationLabels = true;
-};
-// Binds the keys `WidthMm`, `HeightMm`, `Layout` ("A4" or "Single") and `LocationLabels` (1/0) of section "Label".
-// Sizes outside 15 … 200 mm fall back to the defaults.
-void bindLabelSettings(WindowSettings& settings, LabelSettings& label);
 
 // One label: the QR code of `payload` and its lines of text, the first in bold.
 struct Label

@@ -190,7 +190,7 @@ void TestLabels::chipLabelsOnePerPage()
 
     TfPBA* w = f.open();
     QVERIFY(w);
-    QCOMPARE(w->labelSettings().layout, stock::LabelSettings::Layout::Single);
+    QCOMPARE(w->labelSettings().layout, LabelSettings::Layout::Single);
     Ui::TfPBA* u = w->ui();
     u->PageControl1->setCurrentWidget(u->TabSheet2);
     QTest::mouseClick(u->btnSearchItem, Qt::LeftButton);
@@ -243,9 +243,9 @@ void TestLabels::settingsWrittenOnClose()
     TfProducts* w = f.open();
     QVERIFY(w);
     QCOMPARE(w->labelSettings().widthMm, 50.0);
-    QCOMPARE(w->labelSettings().layout, stock::LabelSettings::Layout::Sheet);
+    QCOMPARE(w->labelSettings().layout, LabelSettings::Layout::Sheet);
     w->labelSettings().widthMm = 62;
-    w->labelSettings().layout = stock::LabelSettings::Layout::Single;
+    w->labelSettings().layout = LabelSettings::Layout::Single;
     w->close();
     IniFile ini(QDir(f.env.programDir()).filePath("Usersetting.ini"));
     QCOMPARE(ini.readString("Label", "WidthMm"), "62");

@@ -340,9 +340,13 @@ void TestScanning::boardScanPage()
     QVERIFY(tab);
     QCOMPARE(w->ui()->PageControl1->tabText(w->ui()->PageControl1->indexOf(tab)), "재고 스캔");
     w->ui()->PageControl1->setCurrentWidget(tab);
-    stock::ChipScanPage* page = w->scanPage();
-    // The window's own stock tabs stay as they were: hidden content.
+    auto* page = qobject_cast<stock::ChipScanPage*>(w->scanPage());
+    QVERIFY(page);
+    // The window's own stock tabs stay as they were: hidden content, and the names of their controls are theirs.
     QVERIFY(!w->stockInPage()->isVisible());
+    QCOMPARE(w->findChildren<QAbstractButton*>("btnIpGoCheckApply").size(), 1);
+    QCOMPARE(w->findChildren<StringGrid*>("astgIpGo").size(), 1);
+    QVERIFY(page->stockInPage()->findChild<StringGrid*>("astgScanIpGo"));
     QVERIFY(page->stockInPage()->isVisible());
 
     ScanBox* box = page->scanBox();
@@ -365,11 +369,11 @@ void TestScanning::boardScanPage()
     QCOMPARE(findRow(in, c.code, "RES-0001") > 0, true);
 
     f.env.dialogs.answerQuestion(true);
-    QTest::mouseClick(page->stockOutPage()->findChild<QAbstractButton*>("btnChulGoCheckApply"), Qt::LeftButton);
+    QTest::mouseClick(page->stockOutPage()->findChild<QAbstractButton*>("btnScanChulGoCheckApply"), Qt::LeftButton);
     QCOMPARE(f.env.scalar("SELECT pbaStock2 FROM PBAChip WHERE pbaCode = 'RES-0001'").toDouble(), 99.0);
     QTest::mouseClick(page->findChild<QRadioButton*>("rdbScanIn"), Qt::LeftButton);
     f.env.dialogs.answerQuestion(true);
-    QTest::mouseClick(page->stockInPage()->findChild<QAbstractButton*>("btnIpGoCheckApply"), Qt::LeftButton);
+    QTest::mouseClick(page->stockInPage()->findChild<QAbstractButton*>("btnScanIpGoCheckApply"), Qt::LeftButton);
     QCOMPARE(f.env.scalar("SELECT pbaStock2 FROM PBAChip WHERE pbaCode = 'RES-0001'").toDouble(), 104.0);
     QCOMPARE(f.env.scalar("SELECT pbaStock2 FROM PBAChip WHERE pbaCode = 'LM358DR'").toDouble(), 2500.0);
 }
