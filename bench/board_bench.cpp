@@ -11,6 +11,7 @@
 // and the resident memory with those grids filled                        goal < 300 MB.
 #include "Figure.h"
 #include "BenchKit.h"
+#include "BenchData.h"
 #include "data/Session.h"
 #include "board/BoardStatements.h"
 #include "board/SelectedBoards.h"
@@ -39,62 +40,14 @@
 
 using namespace tarn;
 using namespace tarn::bench;
+using namespace tarn::bench::boards;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kBoards = 2000;
-constexpr int kChips = 20000;
-constexpr int kLinesPerBoard = 50;   // 100,000 lines
 constexpr int kSelected = 50;
 constexpr int kRuns = 7;
 
-QString chipCode(int i) { return u"CHIP-%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
-QString boardCode(int i) { return u"PBA-%1"_s.arg(i, 4, 10, QLatin1Char('0')); }
-QString boardName(int i) { return u"보드 %1 메인"_s.arg(i, 4, 10, QLatin1Char('0')); }
-
-void generate(QSqlDatabase& db)
-{
-    static const char* const kinds[] = {"칩저항", "칩콘덴서", "인덕터", "다이오드", "트랜지스터", "IC", "커넥터", "LED"};
-    static const char* const packages[] = {"0402", "0603", "1005", "1608", "SOT-23", "SOIC-8", "QFN-32", "TQFP-44"};
-    QRandomGenerator rng(20240501);
-    run(db, u"START TRANSACTION"_s);
-    insertRows(db,
-               u"INSERT INTO PBAChip (pbaType,pbaName,pbaSpec,pbaPackage,pbaCode,pbaManufacture,pbaMouser1,pbaMouser2,"
-               "pbaVender1,pbaVender2,pbaMOQ,pbaPacking,pbaMSL,pbaActivity,pbaSubstitutes,pbaRemark,pbaStock2,"
-               "pbaYearTotalQtn2,pbaBindo2) VALUES "_s,
-               kChips, [&](int i) {
-                   const int k = int(rng.bounded(8));
-                   return u"('SMD','%1','%2K','%3','%4','MAKER%5',%6,%6,%7,%7,%8,'REEL','1','Active','','',%9,%10,%11)"_s
-                       .arg(QString::fromUtf8(kinds[k]))
-                       .arg(rng.bounded(1000))
-                       .arg(QLatin1String(packages[rng.bounded(8)]), chipCode(i))
-                       .arg(rng.bounded(50))
-                       .arg(rng.bounded(10000) / 100.0)
-                       .arg(rng.bounded(10000) / 100.0)
-                       .arg(1000 * (1 + rng.bounded(5)))
-                       .arg(rng.bounded(100000))
-                       .arg(rng.bounded(500000))
-                       .arg(rng.bounded(300));
-               });
-    insertRows(db, u"INSERT INTO PBAProducts (pbaType,pbaCode,pbaName,pbaSpec,pbaBOMflg,pbaStock) VALUES "_s, kBoards,
-               [&](int i) {
-                   return u"('PBA','%1','%2','REV A',1,%3)"_s.arg(boardCode(i), boardName(i)).arg(rng.bounded(500));
-               });
-    insertRows(db,
-               u"INSERT INTO PBABOM (bomCode,bomName,bomType,bomItemCode,bomQtn,bomReference,bomRemark) VALUES "_s,
-               kBoards * kLinesPerBoard, [&](int n) {
-                   const int board = n / kLinesPerBoard;
-                   // distinct parts on one board: a random start and a stride
-                   const int part = int((quint64(board) * 7919 + quint64(n % kLinesPerBoard) * 397) % kChips);
-                   return u"('%1','%2','SMD','%3',%4,'R%5-R%6','')"_s.arg(boardCode(board), boardName(board),
-                                                                          chipCode(part))
-                       .arg(1 + rng.bounded(20))
-                       .arg(n % 100)
-                       .arg(n % 100 + 3);
-               });
-    run(db, u"COMMIT"_s);
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 // and the resident memory with those grids filled                        goal < 300 MB.
 #include "Figure.h"
 #include "BenchKit.h"
+#include "BenchData.h"
 #include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
@@ -40,59 +41,14 @@
 
 using namespace tarn;
 using namespace tarn::bench;
+using namespace tarn::bench::products;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kProducts = 2000;
-constexpr int kItems = 20000;
-constexpr int kLinesPerProduct = 25;   // 50,000 lines
 constexpr int kSelected = 50;
 constexpr int kRuns = 7;
 
-QString itemCode(int i) { return u"ITEM-%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
-QString productCode(int i) { return u"P-%1"_s.arg(i, 4, 10, QLatin1Char('0')); }
-QString productName(int i) { return u"정수기 %1 모델"_s.arg(i, 4, 10, QLatin1Char('0')); }
-
-void generate(QSqlDatabase& db)
-{
-    static const char* const names[] = {"볼트", "너트", "케이스", "필터", "호스", "밸브", "조립 인건비", "라벨"};
-    QRandomGenerator rng(20261213);
-    run(db, u"START TRANSACTION"_s);
-    insertRows(db,
-               u"INSERT INTO ECOUNTItem (PROD_CD,PROD_DES,SIZE_DES,CONT2,UNIT,PROD_TYPE,IN_PRICE,BAL_QTY,CHANGGO,"
-               "REMARKS) VALUES "_s,
-               kItems, [&](int i) {
-                   return u"('%1','%2 %3','M%4x%5','상사%6','EA','원재료','%7',%8,'창고-%9','')"_s
-                       .arg(itemCode(i), QString::fromUtf8(names[rng.bounded(8)]))
-                       .arg(i)
-                       .arg(rng.bounded(10))
-                       .arg(rng.bounded(50))
-                       .arg(rng.bounded(100))
-                       .arg(rng.bounded(100000) / 100.0)
-                       .arg(rng.bounded(5000))
-                       .arg(rng.bounded(30));
-               });
-    insertRows(db,
-               u"INSERT INTO Products (proType,proCode,proName,proSpec,proBOMflg,proBanStock,proStock,proChangGo,"
-               "proJaeRyoBi,proInGunBi,proOutPrice,proReMark) VALUES "_s,
-               kProducts, [&](int i) {
-                   return u"('완제품','%1','%2','SPEC',1,%3,%4,'B-1',0,0,%5,'')"_s.arg(productCode(i), productName(i))
-                       .arg(rng.bounded(100))
-                       .arg(rng.bounded(100))
-                       .arg(rng.bounded(1000000));
-               });
-    insertRows(db,
-               u"INSERT INTO ProductBOM (bomCode,bomName,bomType,bomItemCode,bomQtn,bomRemark) VALUES "_s,
-               kProducts * kLinesPerProduct, [&](int n) {
-                   const int product = n / kLinesPerProduct;
-                   const int item = int((quint64(product) * 7919 + quint64(n % kLinesPerProduct) * 397) % kItems);
-                   return u"('%1','%2','부품','%3',%4,'')"_s.arg(productCode(product), productName(product),
-                                                               itemCode(item))
-                       .arg(1 + rng.bounded(40) / 4.0);
-               });
-    run(db, u"COMMIT"_s);
-}
 
 } // namespace
 

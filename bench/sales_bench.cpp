@@ -12,6 +12,7 @@
 //   column auto-size of that sheet alone                                           goal < 300 ms
 //   companies import of 5,000 new rows against the plain client                    goal ≤ 1.3 × plain
 #include "Figure.h"
+#include "BenchData.h"
 #include "platform/Delay.h"
 #include "data/Session.h"
 #include "data/DataModule.h"
@@ -52,79 +53,20 @@
 
 using namespace tarn;
 using namespace Qt::StringLiterals;
+using namespace tarn::bench::priced;
 
 namespace {
 
-constexpr int kItems = 5000;
-constexpr int kTiers = 10;
-constexpr int kCustomersPerItem = 3;
 constexpr int kSavedItems = 500;
 constexpr int kSheetRows = 5000;
 constexpr int kSheetColumns = 32;
 constexpr int kCompanies = 5000;
-
-QString itemCode(int i) { return u"QW%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
-QString itemName(int i) { return u"판매 모델 %1"_s.arg(i, 5, 10, QLatin1Char('0')); }
 
 void run(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
         qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-}
-
-void insertRows(QSqlDatabase& db, const QString& head, int count, const std::function<QString(int)>& row)
-{
-    QStringList values;
-    for (int i = 0; i < count; ++i) {
-        values << row(i);
-        if (values.size() == 1000 || i == count - 1) {
-            run(db, head + values.join(u','));
-            values.clear();
-        }
-    }
-}
-
-void generate(QSqlDatabase& db)
-{
-    static const int quantities[kTiers] = {1, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
-    run(db, u"START TRANSACTION"_s);
-    insertRows(db,
-               u"INSERT INTO ItemPrice (ItemCode, ItemName, ItemJaeRyoBi, ItemInGunBi, ItemWonGa, ItemPyoJunPanGa, "
-               "ItemMinPanGa, ItemDollarPanGa, ItemDollarAgent, ItemPriceRemark) VALUES "_s,
-               kItems, [](int i) {
-                   const int material = 10000 + (i % 50) * 1000, labour = 3000 + (i % 7) * 500;
-                   const double cost = (material + labour) * 1.1;
-                   return u"('%1','%2',%3,%4,%5,%6,%7,%8,%9,'')"_s.arg(itemCode(i), itemName(i))
-                       .arg(material)
-                       .arg(labour)
-                       .arg(cost)
-                       .arg(cost * 2)
-                       .arg(cost * 1.6)
-                       .arg(std::ceil(cost * 2 / 1100))
-                       .arg(std::ceil(cost * 1.6 / 1100));
-               });
-    insertRows(db,
-               u"INSERT INTO ItemMOQPrice (proCode, proName, MOQ, PriceWon, ImsiPriceWon, PriceDollar, Remark) VALUES "_s,
-               kItems * kTiers, [](int k) {
-                   const int i = k / kTiers, t = k % kTiers;
-                   const double price = 60000 - i % 50 * 100 - t * 2500;
-                   return u"('%1','%2',%3,%4,%5,%6,'%7')"_s.arg(itemCode(i), itemName(i))
-                       .arg(quantities[t])
-                       .arg(price - 500)
-                       .arg(price)
-                       .arg(std::ceil((price - 500) / 1100))
-                       .arg(t >= 8 ? u"대량"_s : QString());
-               });
-    insertRows(db,
-               u"INSERT INTO ItemCustomerPrice (proCode, proName, Customer, cusPrice1, cusPrice2, Date, Remark) VALUES "_s,
-               kItems * kCustomersPerItem, [](int k) {
-                   const int i = k / kCustomersPerItem, c = k % kCustomersPerItem;
-                   return u"('%1','%2','거래처 %3','90,000/ MOQ 1000개 이상','85,000/ MOQ 5000개','2026-10-01 09:00:00','')"_s
-                       .arg(itemCode(i), itemName(i))
-                       .arg((i + c) % 200);
-               });
-    run(db, u"COMMIT"_s);
 }
 
 double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }

@@ -35,7 +35,14 @@ Backend::Backend(const Config& config, QObject* parent)
     }
 }
 
-Backend::~Backend() { shutdown(); }
+Backend::~Backend()
+{
+    // The data module goes first, while its server still runs: its last flush writes the change-log keys of the
+    // run's last saves, which wait for the program to handle events and would otherwise go with the process.
+    delete m_dm;
+    m_dm = nullptr;
+    shutdown();
+}
 
 void Backend::shutdown()
 {

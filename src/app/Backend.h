@@ -19,6 +19,7 @@ public:
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
 
+    // The data module of the run; destroyed with the Backend (at the end of the run).
     DataModule* dataModule() const { return m_dm; }
     // Stops the private server when this run started it.
     void shutdown();

@@ -36,8 +36,11 @@
 #include <string>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <unistd.h>
 #endif
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +63,23 @@ bool stderrIsTerminal()
 #endif
 }
 
+// Ctrl+C or a termination signal during --backup or --restore stops the work at its next progress report, so a
+// half-written file, the scratch schema and the restore's loading account are cleaned up as on any other stop.
+std::atomic<bool> g_interrupted{false};
+
+void stopOnInterrupt()
+{
+#ifdef Q_OS_UNIX
+    struct sigaction sa{};
+    sa.sa_handler = [](int) { g_interrupted = true; };
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+#endif
+}
+
 // Progress on the terminal: one line rewritten in place on a terminal, a line per step and tenth otherwise.
 class ConsoleProgress
 {
@@ -77,7 +97,7 @@ public:
             }
             m_step = p.step;
             m_tenth = p.percent / 10;
-            return true;
+            return !g_interrupted;
         };
     }
     // Ends the rewritten line before other output.
@@ -175,6 +195,7 @@ void BackupState::save() const
 
 int backupCommand(const QString& file)
 {
+    stopOnInterrupt();
     ConsoleProgress progress;
     try {
         Backend backend(config());
@@ -224,6 +245,7 @@ int restoreCommand(const QString& file, bool yes)
         const QString folder = backupFolderPath(config());
         if (!makeFolder(folder))
             throw Error(u"백업 폴더를 만들 수 없습니다: %1"_s.arg(folder));
+        stopOnInterrupt();
         backup::RestoreOptions options;
         options.safetyCopy = safetyCopyPath(folder, settings.schema);
         backend.dataModule()->closeConnection();

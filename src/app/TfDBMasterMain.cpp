@@ -21,6 +21,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/ScreenFit.h"
+#include "platform/WorkWindow.h"
 #include "tools/TFm_Update.h"
 
 #include "ui_TfDBMasterMain.h"
@@ -84,7 +85,7 @@ TfDBMasterMain::~TfDBMasterMain()
 {
     if (g_main == this)
         g_main = nullptr;
-    // Work windows live until the program ends, then go with the main window.
+    // Windows still open when the program ends go with the main window (each writes its settings as on close).
     for (const QPointer<QWidget>& w : std::as_const(m_workWindows))
         delete w.data();
 }
@@ -485,8 +486,13 @@ void TfDBMasterMain::openWorkWindow(const QString& menuEntry)
     WaitCursor wait;
     QWidget* w = maker();
     if (w) {
+        m_workWindows.removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
         m_workWindows.append(w);
+        // Not Qt's delete-on-close: that would destroy the window under a handler of its own that is still
+        // pumping events (see WorkWindow).
         w->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (auto* work = qobject_cast<WorkWindow*>(w))
+            work->setReleasedOnClose(true);
         // "Maximised" is a request to the window manager; without one (a bare X server, a kiosk session) the
         // window keeps its designed size, which may be larger than the screen and hide its right-hand tools.
         // This window's frame is what the window manager will put around the new one.

@@ -63,7 +63,8 @@ public:
 
     // The version window made at start-up ("버전" switches its check off).
     void setStartupUpdateWindow(TFm_Update* window);
-    // Work windows opened from the menu, in order (closed ones included: closing only hides).
+    // Work windows opened from the menu and not yet let go of, in order. A closed board, product or sales window
+    // or change-log viewer goes soon after its close; a version window stays until the end of the run.
     QList<QWidget*> workWindows() const;
 
     // The ERP request object shared by the login and the item download; made on first use from config.ini.

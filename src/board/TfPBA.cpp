@@ -57,7 +57,7 @@ QString like(const QString& text) { return u"%"_s + text + u"%"_s; }
 } // namespace
 
 TfPBA::TfPBA(QWidget* owner)
-    : QWidget(owner, Qt::Window), fdqUpdate(new Query(this)), m_ui(std::make_unique<Ui::TfPBA>())
+    : WorkWindow(owner), fdqUpdate(new Query(this)), m_ui(std::make_unique<Ui::TfPBA>())
 {
     m_ui->setupUi(this);
     fdqUpdate->setObjectName(u"fdqUpdate"_s);
@@ -103,12 +103,7 @@ TfPBA::TfPBA(QWidget* owner)
 TfPBA::~TfPBA()
 {
     // A window still open when the program ends keeps its layout as if it had been closed.
-    if (isVisible()) {
-        try {
-            FormClose();
-        } catch (...) {
-        }
-    }
+    closeAtExit();
 }
 
 void TfPBA::setupGrids()
@@ -327,19 +322,6 @@ void TfPBA::connectEvents()
 
 // ---------------------------------------------------------------------------------------------------------------
 // Window
-
-void TfPBA::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        guard(this, [this] { FormShow(); });
-}
-
-void TfPBA::closeEvent(QCloseEvent* event)
-{
-    guard(this, [this] { FormClose(); });
-    event->accept();   // hides the window; the main window deletes it at the end of the run
-}
 
 bool TfPBA::eventFilter(QObject* watched, QEvent* event)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WorkWindow.h"
 #include "settings/WindowSettings.h"
 #include "stock/LabelSettings.h"
 
@@ -30,12 +31,13 @@ struct SearchPanelLink;
 // boards with its editing, the chip master and board product lists, the floating chip search panel, and the
 // pages of the requests and imports. Statement texts live in BoardStatements, grid filling in BomGridFill;
 // this class ties them to the controls. Every handler runs inside the error guard.
-class TfPBA : public QWidget
+class TfPBA : public WorkWindow
 {
     Q_OBJECT
 
 public:
-    // Made by the menu entry "PBAMaster"; a top-level window that shows itself maximised. Closing only hides it.
+    // Made by the menu entry "PBAMaster"; a top-level window that shows itself maximised. Closing writes the
+    // settings file and lets the window go (WorkWindow).
     explicit TfPBA(QWidget* owner = nullptr);
     ~TfPBA() override;
 
@@ -111,8 +113,8 @@ public:
     QList<StringGrid*> fontGrids() const;
 
     // --- window and other controls ----------------------------------------------------------------------------
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void edtBOMSearchKeyPress();
     void btnBOMRefreshClick();
     void btnProductsOrderByClick();
@@ -136,8 +138,6 @@ public:
     Query* fdqUpdate;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -423,6 +423,12 @@ const QString kCreateKeys =
     u"ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"_s;
 const QString kCreateFill = u"CREATE TABLE IF NOT EXISTS LoggingKeyFill (filledTo INT NOT NULL) "
                             u"ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"_s;
+// Log numbers the fill passed without seeing a row: a row whose transaction was still open then (it gets its
+// number at its insert, becomes visible at its commit), a rolled-back row, or a deleted one. The next fills look
+// there again; after a day no transaction can still be open, and the range is dropped once looked at.
+const QString kCreateGap = u"CREATE TABLE IF NOT EXISTS LoggingKeyGap (gapFrom INT NOT NULL, gapTo INT NOT NULL, "
+                           u"seenAt DATETIME NOT NULL, KEY ix_loggingkeygap_from (gapFrom)) "
+                           u"ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"_s;
 
 constexpr int kNoSuchTable = 1146;
 
@@ -440,6 +446,34 @@ qint64 filledTo(DataModule* dm)
     q.add(u"Select filledTo From LoggingKeyFill"_s);
     q.open();
     return q.eof() ? 0 : q.field(0).asInteger();
+}
+
+void execute(DataModule* dm, const QString& sql)
+{
+    Query q(nullptr, dm);
+    q.add(sql);
+    q.execSql();
+}
+
+// Records the unseen numbers [from, to] (see kCreateGap), many ranges per statement.
+void addGaps(DataModule* dm, const std::vector<std::pair<qint64, qint64>>& gaps)
+{
+    constexpr size_t kPerInsert = 500;
+    for (size_t at = 0; at < gaps.size(); at += kPerInsert) {
+        const size_t end = std::min(gaps.size(), at + kPerInsert);
+        Query ins(nullptr, dm);
+        QString sql = u"Insert into LoggingKeyGap (gapFrom,gapTo,seenAt) values "_s;
+        for (size_t k = at; k < end; ++k) {
+            const QString n = QString::number(k - at);
+            sql += (k > at ? u","_s : QString()) + u"(:F"_s + n + u",:T"_s + n + u",NOW())"_s;
+        }
+        ins.add(sql);
+        for (size_t k = at; k < end; ++k) {
+            ins.param(int(2 * (k - at))).setValue(gaps[k].first);
+            ins.param(int(2 * (k - at) + 1)).setValue(gaps[k].second);
+        }
+        ins.execSql();
+    }
 }
 
 void setFilledTo(DataModule* dm, qint64 logNo)
@@ -594,7 +628,7 @@ private:
 void clearIndex(DataModule* dm)
 {
     KeyQueue::of(dm)->forget();
-    for (const QString& sql : {u"TRUNCATE TABLE LoggingKey"_s, u"Delete From LoggingKeyFill"_s}) {
+    for (const QString& sql : {u"TRUNCATE TABLE LoggingKey"_s, u"Delete From LoggingKeyFill"_s, u"Delete From LoggingKeyGap"_s}) {
         Query q(nullptr, dm);
         q.add(sql);
         try {
@@ -648,6 +682,9 @@ void ensureTables(DataModule* dm)
     q.clear();
     q.add(kCreateFill);
     q.execSql();
+    q.clear();
+    q.add(kCreateGap);
+    q.execSql();
 }
 
 int pendingCount(DataModule* dm)
@@ -661,8 +698,61 @@ int pendingCount(DataModule* dm)
           u"AND NOT EXISTS (Select 1 From LoggingKey K where K.logNo = L.logNo)"_s);
     q.paramByName(u"P1"_s).setValue(start);
     q.open();
-    return int(q.field(0).asInteger());
+    int n = int(q.field(0).asInteger());
+    if (from <= last) { // after an emptying the gaps name numbers of rows that are gone
+        Query g(nullptr, dm);
+        g.add(u"Select COUNT(*) From LoggingKeyGap G JOIN Logging L ON L.logNo BETWEEN G.gapFrom AND G.gapTo "
+              u"where NOT EXISTS (Select 1 From LoggingKey K where K.logNo = L.logNo)"_s);
+        g.open();
+        n += int(g.field(0).asInteger());
+    }
+    return n;
 }
+
+namespace {
+
+constexpr int kFillBatch = 2000;
+
+// The rows that turned up in numbers an earlier fill passed without seeing a row (committed since), indexed;
+// then the ranges older than any transaction can be are dropped. False when `progress` asked to stop.
+bool fillGaps(DataModule* dm, const std::function<bool(int done, int total)>& progress, int& done, int total)
+{
+    qint64 after = 0;
+    while (true) {
+        if (progress && !progress(done, total))
+            return false;
+        Transaction tx(dm);
+        Query q(nullptr, dm);
+        q.add(u"Select L.logNo, L.logQuery, L.logValue From LoggingKeyGap G "
+              u"JOIN Logging L ON L.logNo BETWEEN G.gapFrom AND G.gapTo where L.logNo > :P1 "
+              u"AND NOT EXISTS (Select 1 From LoggingKey K where K.logNo = L.logNo) Order By L.logNo LIMIT "_s
+              + QString::number(kFillBatch));
+        q.paramByName(u"P1"_s).setValue(after);
+        q.open();
+        if (q.recordCount() == 0) {
+            execute(dm, u"Delete From LoggingKeyGap where seenAt < NOW() - INTERVAL 1 DAY"_s);
+            tx.commit();
+            return true;
+        }
+        std::vector<std::pair<qint64, KeyValue>> rows;
+        int found = 0;
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const qint64 logNo = q.value(r, 0).toLongLong();
+            if (logNo == after)
+                continue; // two fills at once may have noted one range twice
+            after = logNo;
+            ++found;
+            const DecodedStatement d = decodeLogged(q.value(r, 1).toString(), q.value(r, 2).toString());
+            for (const KeyValue& k : d.keys)
+                rows.emplace_back(logNo, k);
+        }
+        insertKeys(dm, rows);
+        tx.commit();
+        done += found;
+    }
+}
+
+} // namespace
 
 int fill(DataModule* dm, const std::function<bool(int done, int total)>& progress)
 {
@@ -675,11 +765,14 @@ int fill(DataModule* dm, const std::function<bool(int done, int total)>& progres
         q.add(u"Delete From LoggingKey where logNo > :P1"_s);
         q.paramByName(u"P1"_s).setValue(last);
         q.execSql();
+        execute(dm, u"Delete From LoggingKeyGap"_s);
         from = 0;
     }
     const int total = pendingCount(dm);
     int done = 0;
-    constexpr int kBatch = 2000;
+    if (!fillGaps(dm, progress, done, total))
+        return done;
+    constexpr int kBatch = kFillBatch;
     while (true) {
         if (progress && !progress(done, total))
             return done;
@@ -691,13 +784,21 @@ int fill(DataModule* dm, const std::function<bool(int done, int total)>& progres
         q.paramByName(u"P1"_s).setValue(from);
         q.open();
         if (q.recordCount() == 0) {
+            // Numbers up to the highest seen before that this read did not see are looked at again later.
+            if (last > from)
+                addGaps(dm, {{from + 1, last}});
             setFilledTo(dm, std::max(from, last));
             tx.commit();
             break;
         }
         std::vector<std::pair<qint64, KeyValue>> rows;
+        // A number skipped may be a row whose transaction is still open: it is committed later, with a lower
+        // number than rows already seen, and an older client writes no keys for it.
+        std::vector<std::pair<qint64, qint64>> gaps;
         for (int r = 0; r < q.recordCount(); ++r) {
             const qint64 logNo = q.value(r, 0).toLongLong();
+            if (logNo > from + 1)
+                gaps.emplace_back(from + 1, logNo - 1);
             from = logNo;
             if (q.value(r, 3).toInt() != 0)
                 continue;
@@ -706,6 +807,7 @@ int fill(DataModule* dm, const std::function<bool(int done, int total)>& progres
                 rows.emplace_back(logNo, k);
         }
         insertKeys(dm, rows);
+        addGaps(dm, gaps);
         setFilledTo(dm, from);
         tx.commit();
         done += q.recordCount();

@@ -67,9 +67,12 @@ void flushKeys(DataModule* dm);
 // Makes sure the index tables exist (a database created before them gets them here). Returns whether they do.
 void ensureTables(DataModule* dm);
 // How many change-log rows still wait for their keys (written before the index existed, or by an older client).
+// Rows committed after a fill had passed their numbers (their transaction was still open) count too, whatever
+// the order of the commits.
 int pendingCount(DataModule* dm);
 // Indexes those rows, oldest first, in batches of one transaction each, calling `progress(done, total)` between
 // batches; `progress` returning false stops (what was done stays done). Returns the number of rows indexed.
+// Numbers it passes without seeing a row are looked at again by the fills of the next day.
 int fill(DataModule* dm, const std::function<bool(int done, int total)>& progress = {});
 
 // One record whose history is asked for: one or more tables, each with its key column values. A log row belongs

@@ -355,3 +355,12 @@ CREATE TABLE IF NOT EXISTS `LoggingKey` (
 CREATE TABLE IF NOT EXISTS `LoggingKeyFill` (
   `filledTo` INT NOT NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Log numbers a fill passed without seeing their row (a transaction still open then, a rollback, a delete):
+-- later fills look there again, for a day.
+CREATE TABLE IF NOT EXISTS `LoggingKeyGap` (
+  `gapFrom` INT NOT NULL,
+  `gapTo` INT NOT NULL,
+  `seenAt` DATETIME NOT NULL,
+  KEY `ix_loggingkeygap_from` (`gapFrom`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

@@ -80,13 +80,64 @@ const QStringList& itemParamNames()
     return names;
 }
 
-Query& searchQuery()
+DataModule* dataModule()
 {
     DataModule* dm = DataModule::instance();
     if (!dm)
         throw Error(u"데이터베이스가 준비되지 않았습니다."_s);
-    return *dm->fdqSearch;
+    return dm;
 }
+
+// The downloads' own statement object, kept by the data module. The shared fdqSearch the downloads once reused
+// is also what the sales window's companies grid (DBGrid1) shows: its rows vanished with the first item.
+Query& downloadQuery()
+{
+    DataModule* dm = dataModule();
+    auto* q = dm->findChild<Query*>(u"fdqErpDownload"_s, Qt::FindDirectChildrenOnly);
+    if (!q) {
+        q = new Query(dm, dm);
+        q->setObjectName(u"fdqErpDownload"_s);
+    }
+    return *q;
+}
+
+// The item download looks each code up and inserts it when it is missing; two users downloading at once would
+// both miss a new code and insert it twice (PROD_CD has no unique key, and existing tables stay as they are).
+// One named lock of the server, per schema, makes the item downloads of all clients take turns. A second one
+// waits a few seconds, then says why it does not run; the lock also ends with its connection.
+class ItemDownloadLock
+{
+public:
+    static constexpr int kWaitSeconds = 5;
+
+    ItemDownloadLock()
+    {
+        Query q(nullptr, dataModule());
+        q.add(u"SELECT GET_LOCK(LEFT(CONCAT('tarn.ECOUNTItem.', DATABASE()), 64), :P1)"_s);
+        q.paramByName(u"P1"_s).setValue(kWaitSeconds);
+        {
+            WaitCursor wait;
+            q.open();
+        }
+        if (q.eof() || q.field(0).asInteger() != 1)
+            throw Error(u"다른 사용자가 지금 이카운트 품목을 DB에 넣고 있습니다. 그 작업이 끝난 뒤에 다시 하세요.\n"
+                        u"이번 다운로드는 아무것도 받거나 저장하지 않았습니다."_s);
+    }
+
+    ~ItemDownloadLock()
+    {
+        try {
+            Query q(nullptr, dataModule());
+            q.add(u"SELECT RELEASE_LOCK(LEFT(CONCAT('tarn.ECOUNTItem.', DATABASE()), 64))"_s);
+            q.open();
+        } catch (const std::exception&) {
+            // a connection that is gone took the lock with it
+        }
+    }
+
+    ItemDownloadLock(const ItemDownloadLock&) = delete;
+    ItemDownloadLock& operator=(const ItemDownloadLock&) = delete;
+};
 
 // A refused row is the item's own problem and is skipped; a link that is gone would fail every remaining item
 // the same way (each after its own connection attempt) and end the run looking complete, so it ends the run.
@@ -115,7 +166,7 @@ void EcountToDBInputUpdate(const QString& code, const QStringList& values)
     const QStringList& names = itemParamNames();
     if (values.size() != names.size())
         throw Error(u"ERP 품목 값이 %1개가 아니라 %2개입니다."_s.arg(names.size()).arg(values.size()));
-    Query& q = searchQuery();
+    Query& q = downloadQuery();
     try {
         q.close();
         q.clear();
@@ -138,7 +189,7 @@ void EcountToDBInputUpdate(const QString& code, const QStringList& values)
 
 void EcountStockToDBInputUpdate(const QString& code, double qty)
 {
-    Query& q = searchQuery();
+    Query& q = downloadQuery();
     try {
         q.close();
         q.clear();
@@ -231,6 +282,7 @@ void btnItemInsertDBClick(QWidget* window, ErpSession& erp, QComboBox* cbbProTyp
     BusyScope busy(window, u"이카운트 품목 다운로드"_s, kDownloadKey, BusyScope::Input::Shared,
                    window ? window->findChild<QAbstractButton*>(u"btnStop"_s) : nullptr,
                    [] { session::Stop_flg = true; });
+    const ItemDownloadLock turn;
     QByteArray response;
     {
         // Only the request shows the hourglass: the item loop runs with the normal cursor.

@@ -25,6 +25,8 @@ struct ErpSettings;
 
 // "이카운트 품목toDB": the item master of the type chosen in cbbProType, each item inserted or updated by code
 // (BAL_QTY and CHANGGO are never touched). erp is the request object of the ERP login, reused for the request.
+// The item downloads of all clients of one database take turns (a named lock of the server): while another runs,
+// this one waits 5 seconds, then ends with a Korean message before asking the ERP.
 void btnItemInsertDBClick(QWidget* window, ErpSession& erp, QComboBox* cbbProType, QProgressBar* pgbItemInsertDB);
 
 // "PBA 재고toDB": BAL_QTY of the items already in ECOUNTItem, from the balances of warehouse P001 for

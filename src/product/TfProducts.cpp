@@ -58,7 +58,7 @@ QString like(const QString& text) { return containsPattern(text); }
 
 } // namespace
 
-TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::make_unique<Ui::TfProducts>())
+TfProducts::TfProducts(QWidget* owner) : WorkWindow(owner), m_ui(std::make_unique<Ui::TfProducts>())
 {
     m_ui->setupUi(this);
     Ui::TfProducts* u = m_ui.get();
@@ -107,12 +107,7 @@ TfProducts::TfProducts(QWidget* owner) : QWidget(owner, Qt::Window), m_ui(std::m
 TfProducts::~TfProducts()
 {
     // A window still open when the program ends keeps its layout as if it had been closed.
-    if (isVisible()) {
-        try {
-            FormClose();
-        } catch (...) {
-        }
-    }
+    closeAtExit();
 }
 
 void TfProducts::setupSearchPanel()
@@ -232,19 +227,6 @@ void TfProducts::addFontGrid(StringGrid* grid)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Window
-
-void TfProducts::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        guard(this, [this] { FormShow(); });
-}
-
-void TfProducts::closeEvent(QCloseEvent* event)
-{
-    guard(this, [this] { FormClose(); });
-    event->accept();   // hides the window; the main window deletes it at the end of the run
-}
 
 void TfProducts::resizeEvent(QResizeEvent* event)
 {

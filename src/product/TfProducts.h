@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WorkWindow.h"
 #include "settings/WindowSettings.h"
 #include "stock/LabelSettings.h"
 
@@ -39,12 +40,13 @@ class StockPage;
 //     uncheckAll() and showPanel() for its buttons;
 //   - listClicked(page): a click in the product list, the shared selected lists already rebuilt;
 //   - enableHeaderSort(grid, Grid_Sort_flg) for the window's one sort direction.
-class TfProducts : public QWidget
+class TfProducts : public WorkWindow
 {
     Q_OBJECT
 
 public:
-    // Made by the menu entry "기구BOM"; a top-level window that shows itself maximised. Closing only hides it.
+    // Made by the menu entry "기구BOM"; a top-level window that shows itself maximised. Closing writes the
+    // settings file and lets the window go (WorkWindow).
     explicit TfProducts(QWidget* owner = nullptr);
     ~TfProducts() override;
 
@@ -104,8 +106,8 @@ public:
     void aseRowHeightChange();
 
     // --- window ------------------------------------------------------------------------------------------------
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void FormResize();
     void PageControl1Change();
     void btnManualClick();
@@ -118,8 +120,6 @@ signals:
     void listClicked(QWidget* page);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

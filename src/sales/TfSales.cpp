@@ -41,7 +41,7 @@ QString like(const QString& text) { return u"%"_s + text + u"%"_s; }
 } // namespace
 
 TfSales::TfSales(QWidget* owner)
-    : QWidget(owner, Qt::Window), m_ui(std::make_unique<Ui::TfSales>()), m_own(new Query(this))
+    : WorkWindow(owner), m_ui(std::make_unique<Ui::TfSales>()), m_own(new Query(this))
 {
     m_ui->setupUi(this);
 
@@ -89,12 +89,7 @@ TfSales::TfSales(QWidget* owner)
 TfSales::~TfSales()
 {
     // A window still open when the program ends keeps its layout as if it had been closed.
-    if (isVisible()) {
-        try {
-            FormClose();
-        } catch (...) {
-        }
-    }
+    closeAtExit();
 }
 
 SalesPricePage* TfSales::pricePage() const
@@ -133,19 +128,6 @@ void TfSales::connectEvents()
 
 // ---------------------------------------------------------------------------------------------------------------
 // Window
-
-void TfSales::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        guard(this, [this] { FormShow(); });
-}
-
-void TfSales::closeEvent(QCloseEvent* event)
-{
-    guard(this, [this] { FormClose(); });
-    event->accept();   // hides the window; the main window deletes it at the end of the run
-}
 
 bool TfSales::eventFilter(QObject* watched, QEvent* event)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WorkWindow.h"
 #include "settings/WindowSettings.h"
 
 #include <QString>
@@ -27,12 +28,13 @@ class SalesPricePage;
 // on its controls; statements live in SalesStatements, grid filling and price arithmetic in PriceGrids/PriceMath,
 // presets in PricePresets. This class hosts the pages and the list, dispatches list clicks to the page showing,
 // and keeps the settings file. Every handler runs inside the error guard.
-class TfSales : public QWidget
+class TfSales : public WorkWindow
 {
     Q_OBJECT
 
 public:
-    // Made by the menu entry "영업업무"; a top-level window that shows itself maximised. Closing only hides it.
+    // Made by the menu entry "영업업무"; a top-level window that shows itself maximised. Closing writes the
+    // settings file and lets the window go (WorkWindow).
     explicit TfSales(QWidget* owner = nullptr);
     ~TfSales() override;
 
@@ -68,12 +70,10 @@ public:
     void aseRowHeightChange();
 
     // --- window -----------------------------------------------------------------------------------------------
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

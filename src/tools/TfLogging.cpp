@@ -43,7 +43,7 @@ QDateTime wholeSeconds(const QDateTime& dt)
 } // namespace
 
 TfLogging::TfLogging(QWidget* owner)
-    : QWidget(owner, Qt::Window), FDQLogging(new Query(this)), m_ui(std::make_unique<Ui::TfLogging>())
+    : WorkWindow(owner), FDQLogging(new Query(this)), m_ui(std::make_unique<Ui::TfLogging>())
 {
     m_ui->setupUi(this);
     FDQLogging->setObjectName(u"FDQLogging"_s);
@@ -69,13 +69,6 @@ TfLogging::TfLogging(QWidget* owner)
 }
 
 TfLogging::~TfLogging() = default;
-
-void TfLogging::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
 
 void TfLogging::FormShow()
 {
@@ -204,11 +197,10 @@ void TfLogging::Button5Click()
     close();   // the query is released as the window closes
 }
 
-void TfLogging::closeEvent(QCloseEvent* event)
+void TfLogging::FormClose()
 {
-    // The window is only hidden until the program ends: whichever way it is closed, its rows go.
+    // Whichever way the window is closed, its rows go at once.
     FDQLogging->close();
-    QWidget::closeEvent(event);
 }
 
 void TfLogging::dbgLoggingSetting()

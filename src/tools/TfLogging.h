@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkWindow.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -15,18 +17,20 @@ class QueryModel;
 // "로깅 데이터": browses the change log by user and period and prunes it. Deleting a period, emptying the table
 // and running a free command all need the administrator password from config.ini, and each is itself logged
 // once it has run.
-class TfLogging : public QWidget
+class TfLogging : public WorkWindow
 {
     Q_OBJECT
 public:
-    // Made by the menu entry "로그데이터"; a top-level window that shows itself.
+    // Made by the menu entry "로그데이터"; a top-level window that shows itself. Closing lets it go (WorkWindow).
     explicit TfLogging(QWidget* owner = nullptr);
     ~TfLogging() override;
 
     Ui::TfLogging* ui() const { return m_ui.get(); }
     QueryModel* model() const { return m_model; }
 
-    void FormShow();
+    void FormShow() override;
+    // Lets go of the rows shown.
+    void FormClose() override;
     void btnLoggingSearchClick();
     void btnUserOpenClick();
     void Button1Click();
@@ -40,10 +44,6 @@ public:
     static QString deleteStatement(const QString& id);
 
     Query* FDQLogging;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Asks the confirmation and the administrator password; true when the action may run.

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QSpinBox>
 #include <QSqlDatabase>
@@ -136,7 +137,7 @@ void TestStartup::embeddedServerFirstAndLaterStart()
         server.ensureReady();
         server.ensureSchema(QStringLiteral("tarn"));
         QVERIFY(server.startedHere());
-        QCOMPARE(tableCount(server.socketPath()), 18); // the program's tables and the change log's record index (LoggingKey, LoggingKeyFill)
+        QCOMPARE(tableCount(server.socketPath()), 19); // the program's tables and the change log's record index (LoggingKey, LoggingKeyFill, LoggingKeyGap)
         // a second program of the same user reuses the running server and leaves it running
         EmbeddedServer other(base);
         other.ensureReady();
@@ -153,7 +154,7 @@ void TestStartup::embeddedServerFirstAndLaterStart()
         server.ensureReady();
         server.ensureSchema(QStringLiteral("tarn"));
         qInfo("later start: %lld ms", t.elapsed());
-        QCOMPARE(tableCount(server.socketPath()), 18);
+        QCOMPARE(tableCount(server.socketPath()), 19);
         server.stop();
     }
 }
@@ -299,7 +300,7 @@ void TestStartup::closingTheMainWindowEndsTheRun()
     }
     Startup s(env.config());
     s.show();
-    QWidget* board = nullptr;
+    QPointer<QWidget> board;
     if (!upgrade) {
         s.main->ui()->edtID->setText(QStringLiteral("kim"));
         s.main->ui()->edtPW->setText(QStringLiteral("pw"));
@@ -323,8 +324,9 @@ void TestStartup::closingTheMainWindowEndsTheRun()
         QCOMPARE(env.desktop.calls.size(), 1);
         QCOMPARE(env.desktop.calls[0].what, QStringLiteral("start"));
     } else {
-        // The board window closed as the user would close it: its settings file holds what was shown.
-        QVERIFY(!board->isVisible());
+        // The board window closed as the user would close it (and was let go of): its settings file holds what was
+        // shown.
+        QVERIFY(!board || !board->isVisible());
         QCOMPARE(IniFile(env.programDir() + QStringLiteral("/PBAUsersetting.ini"))
                      .readString(QStringLiteral("Font"), QStringLiteral("aseFontSize")),
                  QStringLiteral("11"));

@@ -13,6 +13,7 @@
 #include "requests/GridExport.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -77,7 +78,7 @@ private slots:
     void partlyReadItemListPagesSortsAndExportsEveryRow();
     void productsListEditsAndDeletes();
     void bomExportToWorkbook();
-    void closeHidesTheWindow();
+    void closeLetsTheWindowGo();
     void unreadableListStillPreparesTheWindow();
 };
 
@@ -813,7 +814,7 @@ void TestBoardView::bomExportToWorkbook()
     QCOMPARE(f.env.desktop.calls.size(), 1);
 }
 
-void TestBoardView::closeHidesTheWindow()
+void TestBoardView::closeLetsTheWindowGo()
 {
     BoardFixture f;
     TfPBA* w = f.open();
@@ -821,9 +822,14 @@ void TestBoardView::closeHidesTheWindow()
     QPointer<TfPBA> guardPtr(w);
     w->close();
     QCoreApplication::processEvents();
+    // Hidden at once; destroyed when the program next waits for input in its event loop.
     QVERIFY(guardPtr);
     QVERIFY(!w->isVisible());
-    QVERIFY(f.env.mainWindow()->workWindows().contains(w));
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY(guardPtr.isNull());
+    QVERIFY(f.env.mainWindow()->workWindows().isEmpty());
 }
 
 void TestBoardView::unreadableListStillPreparesTheWindow()

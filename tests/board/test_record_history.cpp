@@ -2,6 +2,7 @@
 // change-log writer, the history found by the keys they bound (never by text: "R1" is not "R10"), rows written
 // before the index existed found after the one-time fill, and two stored BOMs compared as numbers.
 #include "BoardFixture.h"
+#include "app/Backend.h"
 #include "board/BoardStatements.h"
 #include "board/ImportStatements.h"
 #include "data/ChangeLog.h"
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -117,6 +120,9 @@ private slots:
     void bomLineMovedBetweenBoards();
     void oldRowsAreFoundAfterTheFill();
     void keysGoAndComeWithTheirLogRow();
+    void rowCommittedAfterTheFillIsIndexedLater();
+    void passedNumbersAreDroppedAfterADay();
+    void keysQueuedAtTheEndAreWritten();
     void loggedValuesSplitEveryWay_data();
     void loggedValuesSplitEveryWay();
     void compareCountsQuantitiesAsNumbers();
@@ -330,6 +336,123 @@ void TestRecordHistory::keysGoAndComeWithTheirLogRow()
     QVERIFY(historyOf("R1").isEmpty());
     QVERIFY(historyOf("R5").isEmpty());
     QCOMPARE(historyOf("R10").size(), 3);
+}
+
+namespace {
+
+// Another user's client on its own connection to the test schema (an older program that writes no keys).
+class OtherClient
+{
+public:
+    explicit OtherClient(const TestEnv& env) : m_name("other-client-" + env.schema())
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(env.db(), m_name);
+        db.setDatabaseName(env.schema());
+        if (!db.open())
+            qFatal("second connection: %s", qPrintable(db.lastError().text()));
+    }
+    ~OtherClient()
+    {
+        QSqlDatabase::database(m_name).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool exec(const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        if (!q.prepare(sql))
+            return false;
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            qWarning("%s", qPrintable(q.lastError().text()));
+        return q.isActive();
+    }
+    // A change the older client logs: a stock update of one part, without keys.
+    bool logStockUpdate(const QString& part, const QString& stock)
+    {
+        return exec("Insert into Logging (logUserID,logQuery,logValue,logDatetime,logExtIPadd,logIntIPadd,logRemark) "
+                    "values ('lee',?,?,NOW(),'','10.0.0.9','')",
+                    {board::pasteChipUpdate({"pbaStock2"}, {1}) + "\r\n", stock + "," + part + ","});
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+// A login indexes the log while another client's transaction holds a log row of a lower number; that row is
+// committed afterwards, and the next login's fill finds it: "이력" shows it.
+void TestRecordHistory::rowCommittedAfterTheFillIsIndexedLater()
+{
+    TestEnv env;
+    env.addUser(kUser, kPassword);
+    OtherClient other(env);
+    QVERIFY(other.exec("START TRANSACTION"));
+    QVERIFY(other.logStockUpdate("R7", "7"));
+    // A row committed meanwhile by a third client, with a higher number.
+    env.exec("Insert into Logging (logUserID,logQuery,logValue,logDatetime,logExtIPadd,logIntIPadd,logRemark) "
+             "values ('park',?,'8,R8,',NOW(),'','10.0.0.8','')",
+             {board::pasteChipUpdate({"pbaStock2"}, {1}) + "\r\n"});
+    QVERIFY(env.login(kUser, kPassword)); // the login's fill
+    DataModule* dm = DataModule::instance();
+    QCOMPARE(int(history::recordHistory(dm, chipRecord("R8")).size()), 1);
+    QVERIFY(history::recordHistory(dm, chipRecord("R7")).empty());
+    QCOMPARE(history::pendingCount(dm), 0);
+
+    QVERIFY(other.exec("COMMIT"));
+    QCOMPARE(history::pendingCount(dm), 1);
+    session::DBLOGIN_OK = false; // the next login
+    QVERIFY(env.login(kUser, kPassword));
+    QCOMPARE(history::pendingCount(dm), 0);
+    HistoryDialog* d = showHistory(env.mainWindow(), chipRecord("R7"));
+    QVERIFY(d);
+    QCOMPARE(historyLines(d), QStringList{"수정 PBAChip|pbaStock2=7 / 조건: pbaCode=R7"});
+    d->close();
+    // Found once: a further fill adds nothing.
+    QCOMPARE(history::fill(dm), 0);
+    QCOMPARE(env.scalar("SELECT COUNT(*) FROM LoggingKey WHERE keyValue = 'R7'").toInt(), 1);
+}
+
+// Numbers that never get a row (a rollback, a deleted row) are looked at by the fills of one day, then dropped:
+// the list does not grow with the log.
+void TestRecordHistory::passedNumbersAreDroppedAfterADay()
+{
+    BoardFixture f;
+    DataModule* dm = DataModule::instance();
+    OtherClient other(f.env);
+    QVERIFY(other.exec("START TRANSACTION"));
+    QVERIFY(other.logStockUpdate("R7", "7"));
+    QVERIFY(other.exec("ROLLBACK"));
+    QVERIFY(other.logStockUpdate("R8", "8"));
+    QCOMPARE(history::fill(dm), 1);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM LoggingKeyGap").toInt(), 1);
+    QCOMPARE(history::fill(dm), 0);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM LoggingKeyGap").toInt(), 1); // still within the day
+    f.env.exec("UPDATE LoggingKeyGap SET seenAt = NOW() - INTERVAL 25 HOUR");
+    QCOMPARE(history::fill(dm), 0);
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM LoggingKeyGap").toInt(), 0);
+    QCOMPARE(int(history::recordHistory(dm, chipRecord("R8")).size()), 1);
+    QVERIFY(history::recordHistory(dm, chipRecord("R7")).empty());
+}
+
+// The keys of the run's last saves wait for the program to handle events; ending the run writes them.
+void TestRecordHistory::keysQueuedAtTheEndAreWritten()
+{
+    TestEnv env;
+    session::DBID = kUser;
+    {
+        Backend backend(env.config());
+        Query q(nullptr, backend.dataModule());
+        q.add(board::pasteChipUpdate({"pbaStock2"}, {1}));
+        q.paramByName("P1").setText("0.0625");
+        q.paramByName("N1").setText("R-END");
+        q.execSql();
+        Logging(q, QString());
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM Logging").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM LoggingKey").toInt(), 0); // still queued
+    }
+    QCOMPARE(env.scalar("SELECT COUNT(*) FROM LoggingKey WHERE keyValue = 'R-END'").toInt(), 1);
 }
 
 void TestRecordHistory::loggedValuesSplitEveryWay_data()

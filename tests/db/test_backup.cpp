@@ -41,7 +41,7 @@ QMap<QString, QString> checksums(const test::TestEnv& env)
 }
 
 // Rows of every kind the tables hold: Korean text, quotes and backslashes, fractions, negatives, NULLs, a long
-// statement text.
+// statement text, a zero date.
 void fill(const test::TestEnv& env)
 {
     env.exec(u"INSERT INTO user (ID,password,Access,JoinDate,Active,etc) VALUES ('kim','A1B2','1111',"
@@ -50,6 +50,8 @@ void fill(const test::TestEnv& env)
              "('R-0001','저항','10k 1%',0.0625,1234.567,'it''s \\\\ \"quoted\"'),"
              "('C-0002','커패시터',NULL,0.04,-5,NULL),('U-0003','MCU','LQFP-48',1.5,0,'줄\\n바꿈')"_s);
     env.exec(u"INSERT INTO PBAProducts (pbaCode,pbaName,pbaBOMflg,pbaStock) VALUES ('B1','보드1',1,3)"_s);
+    // a zero date, as older data holds them
+    env.exec(u"INSERT INTO Version (verVersion,verFile1Link,verDate) VALUES ('2.1.4','http://host/f.zip','0000-00-00 00:00:00')"_s);
     env.exec(u"INSERT INTO PBABOM (bomCode,bomName,bomItemCode,bomQtn,bomReference) VALUES "
              "('B1','보드1','R-0001',4,'R1,R2,R3,R4'),('B1','보드1','C-0002',2,'C1,C2')"_s);
     env.exec(u"INSERT INTO Logging (logUserID,logQuery,logValue,logDatetime) VALUES ('kim',?,?,NOW())"_s,

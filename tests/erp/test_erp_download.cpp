@@ -12,8 +12,10 @@
 #include "erp/ErpDownload.h"
 #include "erp/ErpSession.h"
 #include "platform/Guard.h"
+#include "sales/TfSales.h"
 
 #include "ui_TfDBMasterMain.h"
+#include "ui_TfSales.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +26,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -421,6 +425,85 @@ private slots:
             QCOMPARE(itemRows(env), n);
         }
         QVERIFY(!tarn::erpDownloadRunning());
+    }
+
+    // The sales window's companies grid shows the shared statement object fdqSearch; a download meanwhile leaves
+    // its rows where they are.
+    void companiesGridKeepsItsRows_data()
+    {
+        QTest::addColumn<bool>("stock");
+        QTest::newRow("이카운트 품목toDB") << false;
+        QTest::newRow("PBA 재고toDB") << true;
+    }
+
+    void companiesGridKeepsItsRows()
+    {
+        QFETCH(bool, stock);
+        TestEnv env;
+        tarn::ErpSession erp(m_erp.settings());
+        logIn(env, erp);
+        QVERIFY(m_erp.setBalances({QJsonObject{{u"PROD_CD"_s, u"R-0"_s}, {u"BAL_QTY"_s, 12}},
+                                   QJsonObject{{u"PROD_CD"_s, u"P-1"_s}, {u"BAL_QTY"_s, 3}}}));
+        addRow(env, u"R-0"_s, u"칩저항"_s, 1, u""_s);
+        addRow(env, u"P-1"_s, u"온도조절기"_s, 1, u""_s);
+        auto* w = env.mainWindow();
+        w->ui()->SalesWork->trigger();
+        auto* sales = qobject_cast<tarn::TfSales*>(w->workWindows().last());
+        QVERIFY(sales);
+        QTest::mouseClick(sales->ui()->Button3, Qt::LeftButton); // makes the table when it is missing
+        env.exec(u"insert into Coms (ComCode, ComName) values ('C-1', '가나전자'), ('C-2', '다라상사'), ('C-3', '마바산업')"_s);
+        QTest::mouseClick(sales->ui()->Button3, Qt::LeftButton);
+        QTableView* grid = sales->ui()->DBGrid1;
+        QCOMPARE(grid->model()->rowCount(), 3);
+
+        env.dialogs.answerQuestion(true);
+        tarn::ErpStockRequest stockRequest(m_erp.settings());
+        if (stock)
+            tarn::guard(w, [&] { tarn::Button4Click(w, stockRequest, w->ui()->pgbItemInsertDB); });
+        else
+            tarn::guard(w, [&] { tarn::btnItemInsertDBClick(w, erp, w->ui()->cbbProType, w->ui()->pgbItemInsertDB); });
+        QCOMPARE(env.dialogs.errors(), QStringList());
+        if (stock)
+            QCOMPARE(env.scalar(u"select BAL_QTY from ECOUNTItem where PROD_CD = 'R-0'"_s).toDouble(), 12.0);
+        else
+            QCOMPARE(itemRows(env), 7); // R-0 and P-1 are among the seven: updated
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->model()->index(1, 2).data().toString(), u"C-2"_s);
+        QCOMPARE(grid->model()->index(2, 3).data().toString(), u"마바산업"_s);
+    }
+
+    // Two users downloading the item list at once take turns: while another client's download holds the item
+    // download's server lock, a download waits a few seconds, then says so and neither asks the ERP nor writes.
+    void itemDownloadsTakeTurns()
+    {
+        TestEnv env;
+        tarn::ErpSession erp(m_erp.settings());
+        logIn(env, erp);
+        auto* w = env.mainWindow();
+        const QString lockName = u"LEFT(CONCAT('tarn.ECOUNTItem.', DATABASE()), 64)"_s;
+        // The other user's client, on its own connection, in the middle of its download.
+        QCOMPARE(env.scalar(u"select GET_LOCK("_s + lockName + u", 0)"_s).toInt(), 1);
+        env.dialogs.answerQuestion(true);
+        QElapsedTimer t;
+        t.start();
+        tarn::guard(w, [&] { tarn::btnItemInsertDBClick(w, erp, w->ui()->cbbProType, w->ui()->pgbItemInsertDB); });
+        const qint64 waited = t.elapsed();
+        QVERIFY2(waited >= 4500 && waited < 15000, qPrintable(QString::number(waited)));
+        QCOMPARE(env.dialogs.errors().size(), 1);
+        QVERIFY2(env.dialogs.errors().first().startsWith(u"다른 사용자가 지금 이카운트 품목을 DB에 넣고 있습니다."_s),
+                 qPrintable(env.dialogs.errors().first()));
+        QCOMPARE(m_erp.requests().size(), 0);
+        QCOMPARE(itemRows(env), 0);
+        QVERIFY(!tarn::erpDownloadRunning());
+
+        // The other download ends: this one runs, and lets go of the lock when it is done.
+        QCOMPARE(env.scalar(u"select RELEASE_LOCK("_s + lockName + u")"_s).toInt(), 1);
+        env.dialogs.clear();
+        env.dialogs.answerQuestion(true);
+        tarn::guard(w, [&] { tarn::btnItemInsertDBClick(w, erp, w->ui()->cbbProType, w->ui()->pgbItemInsertDB); });
+        QCOMPARE(env.dialogs.errors(), QStringList());
+        QCOMPARE(itemRows(env), 7);
+        QCOMPARE(env.scalar(u"select IS_FREE_LOCK("_s + lockName + u")"_s).toInt(), 1);
     }
 
     // An item without one of the 82 fields ends the run with an error naming it; earlier items stay written.
