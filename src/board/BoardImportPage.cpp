@@ -8,6 +8,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "grid/ListEntry.h"
 #include "platform/BusyScope.h"
 #include "platform/Delay.h"
@@ -441,6 +442,8 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                                   BusyScope::Input::Exclusive, m_window->ui()->btnStop,
                                   [window] { window->Stop_flg = true; });
     DataModule* dm = startSheetImport();
+    // Another user saving the same rows: a few seconds, not the server's 50, for each of them.
+    ShortLockWait shortWait(dm);
     SheetReader& xl = *m_xl;
     Query& q = *m_window->fdqUpdate;
     ImportNumbers numbers;
@@ -496,7 +499,7 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
             xl.next();
         }
     } catch (const Error& e) {
-        failure = failureText(codeWhere, code, e.message(),
+        failure = failureText(codeWhere, code, conflictReasonOr(e.nativeCode(), e.message()),
                               u"이 부품은 저장하지 않았습니다. 앞의 %1건은 저장되었습니다."_s.arg(written));
     }
     busy.reset();
@@ -525,6 +528,8 @@ void BoardImportPage::ExcelBOMToPBABOM()
                                   BusyScope::Input::Exclusive, m_window->ui()->btnStop,
                                   [window] { window->Stop_flg = true; });
     DataModule* dm = startSheetImport();
+    // Another user saving the same rows: a few seconds, not the server's 50, for each of them.
+    ShortLockWait shortWait(dm);
     SheetReader& xl = *m_xl;
     Query& q = *m_window->fdqUpdate;
     ImportNumbers numbers;
@@ -625,7 +630,7 @@ void BoardImportPage::ExcelBOMToPBABOM()
         }
     } catch (const Error& e) {
         board.reset();
-        failure = failureText(rowWhere, rowValue, e.message(),
+        failure = failureText(rowWhere, rowValue, conflictReasonOr(e.nativeCode(), e.message()),
                               boardLabel(code, name) + u"의 BOM은 이전 상태로 두었습니다."_s);
     }
     const bool boardLeftAsItWas = board.has_value();
@@ -698,6 +703,7 @@ void BoardImportPage::PBAChipInputUpdate()
     BusyControls busy({u->btnChipListInput, u->btnEachBOMInput, u->Button7});
     WaitCursor wait;
     DataModule* dm = DataModule::instance();
+    ShortLockWait shortWait(dm);
     Query& q = *dm->fdqBOM;
     ImportNumbers numbers;
     const int lineCount = int(lines.size());
@@ -756,7 +762,8 @@ void BoardImportPage::PBAChipInputUpdate()
             tx.commit();
         } catch (const Error& e) {
             q.close();
-            throw Error(failureText(u"%1번째 행 Part Number"_s.arg(i + 1), code, e.message(),
+            throw Error(failureText(u"%1번째 행 Part Number"_s.arg(i + 1), code,
+                                    conflictReasonOr(e.nativeCode(), e.message()),
                                     u"이 부품은 저장하지 않았습니다. 앞의 %1건은 저장되었습니다."_s.arg(written)));
         }
         ++written;
@@ -838,6 +845,7 @@ void BoardImportPage::EachBOMInput()
     QString rowValue = code;
     const int noPartNumber = paste.noPartNumber;
     try {
+        ShortLockWait shortWait(dm);
         Transaction tx(dm);
         exec(board::kPasteBomDelete, {{u"N1"_s, name}});
         exec(board::kPasteBoardDelete, {{u"N1"_s, name}});

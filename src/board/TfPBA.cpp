@@ -10,6 +10,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
+#include "data/SaveConflicts.h"
 #include "grid/GridConventions.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
@@ -651,6 +652,10 @@ void TfPBA::btnBOMApplyClick()
         return;
     using namespace board;
     int withoutPart = 0;
+    // All the ticked lines or none: a failure halfway leaves the BOM as it was.
+    std::vector<int> applied;
+    ShortLockWait shortWait;
+    Transaction tx(DataModule::instance());
     for (int r = 1; r < grid->rowCount(); ++r) {
         if (!grid->getCheckBoxState(0, r))
             continue;
@@ -661,8 +666,11 @@ void TfPBA::btnBOMApplyClick()
         }
         astgBOMApply(code, name, grid->cells(bomType, r), grid->cells(bomPartNumber, r), grid->cells(bomReference, r),
                      grid->cells(bomRemark, r), cellToInt(grid->cells(bomQuantity, r)));
-        grid->setCheckBoxState(0, r, false);
+        applied.push_back(r);
     }
+    tx.commit();
+    for (int r : applied)
+        grid->setCheckBoxState(0, r, false);
     PBABOMOpen(name);
     if (withoutPart > 0)
         Dialogs::message(this, kNoPartNumber.arg(withoutPart));
@@ -697,6 +705,7 @@ void TfPBA::stgBOM2KeyPress(int col, int row)
         return;
 
     WaitCursor wait;
+    ShortLockWait shortWait;
     Query& q = *fdqUpdate;
     q.close();
     q.clear();
@@ -734,6 +743,9 @@ void TfPBA::btnBOMItemDelClick()
     if (!passwordConfirmed())
         return;
 
+    // The ticked lines go together or not at all.
+    ShortLockWait shortWait;
+    Transaction tx(DataModule::instance());
     Query& q = *DataModule::instance()->fdqBOM;
     for (int r = 1; r < grid->rowCount(); ++r) {
         if (!grid->getCheckBoxState(0, r) || grid->cells(board::bomPartNumber, r).trimmed().isEmpty())
@@ -747,6 +759,7 @@ void TfPBA::btnBOMItemDelClick()
         q.execSql();
         Logging(q, QString());
     }
+    tx.commit();
     PBABOMOpen(name);
 }
 
@@ -761,6 +774,9 @@ void TfPBA::btnBOMDelClick()
     if (!passwordConfirmed())
         return;
 
+    // The board and its BOM go together or not at all.
+    ShortLockWait shortWait;
+    Transaction tx(DataModule::instance());
     Query& q = *DataModule::instance()->FDQCombo;
     for (const QString& statement : {board::kBoardDelete, board::kBoardBomDelete}) {
         q.close();
@@ -771,6 +787,7 @@ void TfPBA::btnBOMDelClick()
         q.execSql();
         Logging(q, QString());
     }
+    tx.commit();
     clearBomGrid();
     BOMListOpen(QString(), board::kOrderByCode);
 }

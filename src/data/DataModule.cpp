@@ -1,5 +1,6 @@
 #include "data/DataModule.h"
 
+#include "data/SaveConflicts.h"
 #include "data/Session.h"
 #include "data/Query.h"
 #include "platform/Error.h"
@@ -171,7 +172,7 @@ void DataModule::ensureOpen()
     if (m_txDepth > 0) {
         // A new connection would run the rest outside the transaction the server has already dropped.
         m_txRollbackOnly = true;
-        throw Error(QStringLiteral("데이터베이스 연결이 끊어져 작업이 취소되었습니다."), 2013);
+        throw Error(connectionLostMessage(), 2013);
     }
     DatabaseSettings s = m_settings;
     if (m_beforeConnect)
@@ -200,6 +201,7 @@ void DataModule::ensureOpen()
         db.close();
         throw Error(QStringLiteral("데이터베이스에 연결하지 못했습니다.\n%1").arg(e.text()), e.nativeErrorCode().toInt(), e.text());
     }
+    ++m_connectionSerial;
 }
 
 void DataModule::closeConnection()
@@ -242,17 +244,35 @@ bool DataModule::isLostConnection(int code)
     }
 }
 
+void DataModule::noteFailureInTransaction(int code)
+{
+    if (m_txDepth <= 0 || !isLockConflict(code))
+        return;
+    m_txRollbackOnly = true;
+    // A lock wait that ran out takes back only its statement; a deadlock takes back the whole transaction.
+    if (code == 1213)
+        m_txEndedByServer = code;
+}
+
+void DataModule::refuseIfTransactionEnded() const
+{
+    if (m_txDepth > 0 && m_txEndedByServer != 0)
+        throw Error(lockConflictMessage(), m_txEndedByServer);
+}
+
 void DataModule::throwFailure(const QSqlError& e)
 {
     const int code = e.nativeErrorCode().toInt();
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     if (isLostConnection(code) || !FDCon().isOpen())
         closeConnection();
+    noteFailureInTransaction(code);
     throw Error(text, code);
 }
 
 DataModule::Result DataModule::run(const QString& statement, const std::vector<QVariant>& values)
 {
+    refuseIfTransactionEnded();
     ensureOpen();
     QSqlDatabase db = FDCon();
     QSqlQuery plain(db);
@@ -310,6 +330,7 @@ DataModule::Result DataModule::run(const QString& statement, const std::vector<Q
             m_prepared.erase(statement);
             if (isLostConnection(code))
                 closeConnection();
+            noteFailureInTransaction(code);
             throw Error(e.text(), code);
         }
     }
@@ -319,6 +340,7 @@ DataModule::Result DataModule::run(const QString& statement, const std::vector<Q
 
 DataModule::OpenResult DataModule::openCursor(const QString& statement, const std::vector<QVariant>& values)
 {
+    refuseIfTransactionEnded();
     ensureOpen();
     // A query of its own, never one of the prepared cache: the result outlives this call while other statements
     // run on the connection.
@@ -376,6 +398,7 @@ void DataModule::beginTransaction()
         throwFailure(db.lastError());
     m_txDepth = 1;
     m_txRollbackOnly = false;
+    m_txEndedByServer = 0;
     if (m_deferred)
         m_deferred->transactionBegun();
 }

@@ -55,6 +55,8 @@ public:
     void closeConnection();
     // The server-side id of the connection (for tests that kill it); 0 when closed.
     qint64 connectionId();
+    // Counts the openings of the connection: a session setting made under one number is gone under the next.
+    qint64 connectionSerial() const { return m_connectionSerial; }
 
     Query* FDQCombo;
     Query* fdqBOM;
@@ -121,6 +123,13 @@ private:
     QString m_connectionName;
     int m_txDepth = 0;
     bool m_txRollbackOnly = false; // an inner level rolled back, or the link was lost inside
+    // The server ended the transaction itself (a deadlock rolls it back): a statement run now would no longer be
+    // part of it and would stay, whatever the transaction's end.
+    int m_txEndedByServer = 0;     // the error number that ended it; 0 while it lasts
+    qint64 m_connectionSerial = 0;
+    // Inside a transaction a lock conflict spoils it: the rest must not be committed without the failed part.
+    void noteFailureInTransaction(int nativeCode);
+    void refuseIfTransactionEnded() const;
 
     std::function<void(DatabaseSettings&)> m_beforeConnect;
     DeferredWrites* m_deferred = nullptr;

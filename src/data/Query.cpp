@@ -2,6 +2,7 @@
 
 #include "data/DataModule.h"
 #include "data/RowTexts.h"
+#include "data/SaveConflicts.h"
 #include "platform/Error.h"
 
 #include <QDateTime>
@@ -652,6 +653,8 @@ void Query::openPaged()
         m_fieldTypes.clear();
         m_rows.clear();
         m_total = 0;
+        if (const QString conflict = conflictText(e.nativeCode(), dm->inTransaction()); !conflict.isEmpty())
+            throw Error(conflict, e.nativeCode(), e.serverText().isEmpty() ? e.message() : e.serverText());
         throw Error(QStringLiteral("데이터베이스 조회에 실패했습니다.") + QLatin1Char('\n') + e.message(), e.nativeCode(),
                     e.serverText().isEmpty() ? e.message() : e.serverText());
     }
@@ -701,6 +704,10 @@ void Query::run(bool expectRows)
             total = int(result.rows.size());
         }
     } catch (const Error& e) {
+        // Another user's save in the way, or the server gone: said in the user's words only.
+        if (const QString conflict = conflictText(e.nativeCode(), dm->inTransaction());
+            !conflict.isEmpty())
+            throw Error(conflict, e.nativeCode(), e.serverText().isEmpty() ? e.message() : e.serverText());
         // What failed, in the user's words, then the server's own text.
         throw Error((expectRows ? QStringLiteral("데이터베이스 조회에 실패했습니다.")
                                 : QStringLiteral("데이터베이스 명령을 실행하지 못했습니다."))

@@ -1,6 +1,7 @@
 #include "data/QueryModel.h"
 
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "platform/Error.h"
 #include "platform/SortOrder.h"
 
@@ -332,6 +333,7 @@ bool QueryModel::storeEdit(const QModelIndex& index, const QVariant& value)
         return true;
     }
     // Posting an edit of a stored row: UPDATE … WHERE the row's identifying values … LIMIT 1
+    ShortLockWait shortWait(m_query->module());
     Query q(nullptr, m_query->module());
     q.add(QStringLiteral("UPDATE %1 SET %2 = :V").arg(quoteName(postingTable()), quoteName(originName(col))));
     q.paramByName(QStringLiteral("V")).setValue(v);
@@ -375,6 +377,7 @@ void QueryModel::post(int row)
     if (row != m_newRow)
         return;
     if (!postingTable().isEmpty()) {
+        ShortLockWait shortWait(m_query->module());
         Query q(nullptr, m_query->module());
         QStringList cols, marks;
         for (int c = 0; c < m_query->fieldCount(); ++c) {
@@ -427,6 +430,7 @@ void QueryModel::deleteRow(int row)
         return;
     }
     if (!postingTable().isEmpty()) {
+        ShortLockWait shortWait(m_query->module());
         Query q(nullptr, m_query->module());
         q.add(QStringLiteral("DELETE FROM %1").arg(quoteName(postingTable())));
         addRowCondition(q, row);

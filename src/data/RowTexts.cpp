@@ -2,6 +2,7 @@
 
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "platform/Error.h"
 
 #include <QSqlDriver>
@@ -216,6 +217,8 @@ bool readRowTexts(const Query& query, const std::function<void(const QStringList
         stmt.reset();
         if (DataModule::isLostConnection(int(code)))
             dm->closeConnection();
+        if (const QString conflict = conflictText(int(code), dm->inTransaction()); !conflict.isEmpty())
+            throw Error(conflict, int(code), server);
         throw Error(QStringLiteral("데이터베이스 조회에 실패했습니다.") + QLatin1Char('\n') + server, int(code), server);
     };
     if (!stmt)

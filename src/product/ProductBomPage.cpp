@@ -4,6 +4,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "grid/GridConventions.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
@@ -375,6 +376,7 @@ void ProductBomPage::btnBOMApplyClick()
         lines.push_back({r, qty.value.value_or(0)});
     }
     // All the lines or none: a failure halfway leaves the BOM as it was.
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     for (const Line& l : lines)
         astgBOMApply(code, name, grid->cells(bomType, l.row), grid->cells(bomCode, l.row), l.quantity,
@@ -427,16 +429,19 @@ void ProductBomPage::stgBOM2KeyPress(int col, int row)
         Dialogs::message(m_host.window, kNoProduct);
         return;
     }
+    if (t.field == u"BAL_QTY"_s) {
+        saveTypedStock(row, *n.value);
+        return;
+    }
 
     WaitCursor wait;
+    ShortLockWait shortWait;
     Query& q = *DataModule::instance()->fdqBOM;
     q.close();
     q.clear();
     if (t.ecountItem) {
         q.add(ecountItemUpdateStatement(t.field));
-        if (t.field == u"BAL_QTY"_s)
-            q.paramByName(u"P1"_s).setValue(*n.value);
-        else if (t.number)   // a text column: the number written out in full, or nothing for an emptied price
+        if (t.number)   // a text column: the number written out in full, or nothing for an emptied price
             q.paramByName(u"P1"_s).setText(n.value ? QString::number(*n.value, 'g', QLocale::FloatingPointShortest)
                                                    : QString());
         else
@@ -451,6 +456,54 @@ void ProductBomPage::stgBOM2KeyPress(int col, int row)
     }
     q.execSql();
     Logging(q, QString());
+    reloadSelected();
+}
+
+void ProductBomPage::saveTypedStock(int row, double typed)
+{
+    StringGrid* grid = m_ui->stgBOM2;
+    const QString itemCode = grid->cells(bomCode, row);
+    // A stock is never written back from the screen: untouched, the cell keeps what is stored now (the reload
+    // shows it); typed, it is written only while the stored stock is still the one the row was loaded with.
+    if (grid->hasNumber(bomStock, row)) {
+        reloadSelected();
+        return;
+    }
+    const QVariant loaded = grid->rowKey(row);
+    const QString rowName = u"행 "_s + QString::number(row) + u" ("_s + itemCode + u")"_s;
+    WaitCursor wait;
+    DataModule* dm = DataModule::instance();
+    ShortLockWait shortWait(dm);
+    Transaction tx(dm);
+    Query q(nullptr, dm);
+    q.add(u"SELECT BAL_QTY FROM ECOUNTItem WHERE PROD_CD = :N1 FOR UPDATE"_s);
+    q.paramByName(u"N1"_s).setText(itemCode);
+    q.open();
+    if (q.recordCount() == 0) {
+        tx.rollback();
+        Dialogs::message(m_host.window, rowName + u": 품목이 데이터베이스에 없습니다. 저장하지 않았습니다."_s);
+        return;
+    }
+    const QVariant stored = q.value(0, 0);
+    const double storedValue = stored.isNull() ? 0.0 : stored.toDouble();
+    q.close();
+    if (loaded.isValid() && loaded.toDouble() != storedValue) {
+        tx.rollback();
+        Dialogs::message(m_host.window, rowName + u": 현재고가 이 행을 읽은 뒤 다른 곳에서 "_s
+                                            + formatFloat(u"#,##0.###"_s, loaded.toDouble()) + u"에서 "_s
+                                            + formatFloat(u"#,##0.###"_s, storedValue)
+                                            + u"(으)로 바뀌었습니다. 다시 읽은 뒤 입력하세요. 저장하지 않았습니다."_s);
+        return;
+    }
+    Query& u = *dm->fdqBOM;
+    u.close();
+    u.clear();
+    u.add(ecountItemUpdateStatement(u"BAL_QTY"_s));
+    u.paramByName(u"P1"_s).setValue(typed);
+    u.paramByName(u"N1"_s).setText(itemCode);
+    u.execSql();
+    Logging(u, QString());
+    tx.commit();
     reloadSelected();
 }
 
@@ -469,6 +522,7 @@ void ProductBomPage::btnBOMItemDelClick()
     if (!confirmLoginPassword(m_host.window, u"로그인 패스워드입력"_s, u"로그인 PW"_s))
         return;
 
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     Query& q = *DataModule::instance()->fdqBOM;
     for (int r = 1; r < grid->rowCount(); ++r) {
@@ -551,6 +605,7 @@ void ProductBomPage::btnJeaRyoInGunBiClick()
         Dialogs::message(m_host.window, notANumberMessage(bad->placeholderText(), 1, bad->text()));
         return;
     }
+    ShortLockWait shortWait;
     Query q;
     q.add(kCostProductSelect);
     q.paramByName(u"proCode"_s).setText(code);

@@ -121,6 +121,8 @@ private:
     bool requireCurrentProduct(QString& code, QString& name);
     void reloadSelected();
     void connectEvents();
+    // Enter in 현재고 with `typed` read from the cell (see the definition for the rule).
+    void saveTypedStock(int row, double typed);
 
     BomPageHost m_host;
     BomPageVariant m_variant;

@@ -7,6 +7,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "grid/ListEntry.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -201,6 +202,7 @@ void ProductBomPaste::EachBOM_Delete_Input()
     QString where = u"["_s + codes.join(u", "_s) + u"]"_s;
     QString value;
     try {
+        ShortLockWait shortWait;
         Transaction tx(dm);
         for (qsizetype k = 0; k < codes.size(); ++k) {
             if (codes[k].isEmpty() || names[k].isEmpty())

@@ -122,6 +122,7 @@ BomTotals writeCombinedBomRows(StringGrid& grid, const Query& q, std::vector<dou
         grid.setCells(bomUnit, row, text(q, i, 6));
         grid.setNumber(bomQuantity, row, quantity, u"#0.###"_s);
         grid.setNumber(bomStock, row, stock, kMoneyPicture);
+        grid.setRowKey(row, stock);   // the stock the row was loaded with: a typed stock is checked against it
         grid.setNumber(bomPrice, row, price, kMoneyPicture);
         grid.setNumber(bomAmount, row, amount, kMoneyPicture);
         grid.setCells(bomRemark, row, text(q, i, 11));
@@ -166,6 +167,7 @@ BomTotals writeSingleBomRows(StringGrid& grid, const Query& q, std::vector<doubl
         const double price = number(q, i, 8);
         const double amount = quantity * price;
         grid.setNumber(bomStock, row, stock, picture);
+        grid.setRowKey(row, stock);
         grid.setNumber(bomPrice, row, price, picture);
         grid.setNumber(bomAmount, row, amount, picture);
         grid.setCells(bomRemark, row, text(q, i, 11));
@@ -216,6 +218,10 @@ void SearchInputBOM(StringGrid& bom, int bomRow, const StringGrid& search, int s
     for (const auto& [to, from] : map)
         bom.setCells(to, bomRow, search.cells(from, searchRow));
     bom.setCells(bomQuantity, bomRow, u"0"_s);
+    // The stock as the search read it: the value behind the cell and the one a typed stock is checked against.
+    const double stock = search.number(11, searchRow);
+    bom.setNumberText(bomStock, bomRow, bom.cells(bomStock, bomRow), stock);
+    bom.setRowKey(bomRow, stock);
 }
 
 // --- item page ------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "platform/Error.h"
 #include "platform/Formats.h"
 #include "platform/Guard.h"
@@ -94,6 +95,7 @@ ProductRecord ProductsInput(const ProductRecord& record, const ShownStocks* show
 {
     WaitCursor wait;
     ProductRecord r = record;
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     if (shown)
         settleStocks(r, *shown);

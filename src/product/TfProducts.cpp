@@ -3,6 +3,7 @@
 #include "board/ItemSearchPanel.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "grid/GridConventions.h"
 #include "grid/ListBox.h"
 #include "grid/ListEntry.h"
@@ -395,6 +396,7 @@ void TfProducts::btnBOMDelClick()
         return;
 
     // The product and its BOM lines go together or not at all.
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     Query& q = *DataModule::instance()->FDQCombo;
     for (const QString& statement : {kProductDelete, kProductBomDelete}) {
@@ -498,6 +500,7 @@ void TfProducts::astgAllItemKeyPress(int col, int row)
     if (col == ipInput) {
         // The input moves stock in the database, from what is stored now, not from what this row showed when it
         // was loaded; the rest of the row is saved with the stored result, all in one transaction.
+        ShortLockWait shortWait;
         Transaction tx(DataModule::instance());
         ShownStocks untouched;
         untouched.loaded = g->rowKey(row);
@@ -528,6 +531,7 @@ void TfProducts::InsertNewQProducts()
     // The relaxed mode would also cut a long name and read a price "1,200" as 1 or "abc" as 0 without a word: the
     // server's warnings are read back, and anything but an empty price turned into 0 undoes the whole statement
     // and is shown, so that no product is made from a value the server changed.
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     Query q(this);
     q.add(insertNewQProductsRelaxed());

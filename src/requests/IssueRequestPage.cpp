@@ -88,6 +88,16 @@ IssueRequestPage::IssueRequestPage(Host host, bool* windowSortFlag, SearchPanelL
     if (board)
         useBoardIssueLook(*g);
     setExtraBoxColumns({m_cols.complete});
+    std::vector<UpdateColumn> updated = {
+        {u"P1"_s, m_cols.code, u"bulCode"_s},           {u"P2"_s, m_cols.name, u"bulName"_s},
+        {u"P3"_s, m_cols.quantity, u"bulQtn"_s},        {u"P4"_s, m_cols.date, u"bulDate"_s},
+        {u"P5"_s, m_cols.dueDate, u"bulDueDate"_s},     {u"P6"_s, m_cols.doneDate, u"bulDoneDate"_s},
+        {u"P7"_s, m_cols.asker, u"bulAskPerson"_s},     {u"P8"_s, m_cols.person, u"bulReqPerson"_s},
+        {u"P9"_s, m_cols.complete, u"bulComplete"_s},   {u"P10"_s, m_cols.returnQuantity, u"bulReturnQtn"_s},
+        {u"P11"_s, m_cols.returnDate, u"bulReturnDate"_s}, {u"P12"_s, m_cols.remark, u"bulRemark"_s}};
+    if (m_cols.issued >= 0)
+        updated.push_back({u"P13"_s, m_cols.issued, u"bulBulChulQtn"_s});
+    setUpdateColumns(std::move(updated));
     // Columns shown from the master and never saved from the cell (the name is stored, but the list shows the
     // master's): an edit there would look saved and be gone at the next search.
     g->setReadOnlyColumns(board ? QList<int>{1, 2, 3, 4, 6} : QList<int>{2, 3, 4, 5});
@@ -202,8 +212,12 @@ void IssueRequestPage::BulChulSearch(const QString& asker, const QString& reques
     const bool board = host() == Host::Board;
     const QList<int> dates = {m_cols.date, m_cols.dueDate, m_cols.doneDate, m_cols.returnDate};
     const int fields = std::min(q.fieldCount(), g->colCount());
+    QVariantList loaded;
     for (int i = 0; i < n; ++i) {
         const int row = i + 1;
+        loaded.clear();
+        for (int c = 0; c < fields; ++c)
+            loaded << q.value(i, c);
         for (int c = 1; c < fields; ++c) {
             const QVariant& v = q.value(i, c);
             QString text;
@@ -225,7 +239,7 @@ void IssueRequestPage::BulChulSearch(const QString& asker, const QString& reques
                 text = FieldValue(v).asString();
             g->setCells(c, row, text);
         }
-        setStoredRow(row, FieldValue(q.value(i, 0)).asInteger());
+        setStoredRow(row, FieldValue(q.value(i, 0)).asInteger(), loaded);
     }
     q.close();
     if (board && n >= 1)
@@ -284,7 +298,10 @@ qint64 IssueRequestPage::astgBulChulRequestApply(int row, Query& q)
 {
     StringGrid* g = grid();
     const qint64 key = rowKey(row);
-    const bool exists = recordExists(q, m_sql.selectOne, row);
+    const StoredRecord stored = lockStoredRecord(q, m_sql.selectOne, row);
+    if (stored.gone)
+        return kRecordGone;
+    const bool exists = stored.exists;
     q.clear();
     q.add(exists ? m_sql.update : m_sql.insert);
     q.paramByName(u"P1"_s).setText(g->cells(m_cols.code, row));
@@ -303,11 +320,7 @@ qint64 IssueRequestPage::astgBulChulRequestApply(int row, Query& q)
         bindNumberCell(q, u"P13"_s, m_cols.issued, row);
     if (exists)
         q.paramByName(u"N1"_s).setValue(key);
-    q.execSql();
-    Logging(q, QString());
-    if (exists)
-        return 0;
-    return q.lastInsertId().toLongLong();
+    return writeRow(q, row, stored);
 }
 
 void IssueRequestPage::saveTicked()

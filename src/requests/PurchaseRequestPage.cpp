@@ -84,6 +84,15 @@ PurchaseRequestPage::PurchaseRequestPage(Host host, bool* windowSortFlag, Search
     StringGrid* g = grid();
     g->setObjectName(u"astgGuMaeRequest"_s);
     setExtraBoxColumns({m_cols.complete});
+    std::vector<UpdateColumn> updated = {
+        {u"P1"_s, m_cols.code, u"buyCode"_s},         {u"P2"_s, m_cols.name, u"buyName"_s},
+        {u"P3"_s, m_cols.quantity, u"buyQtn"_s},      {u"P4"_s, m_cols.date, u"buyDate"_s},
+        {u"P5"_s, m_cols.dueDate, u"buyDueDate"_s},   {u"P6"_s, m_cols.doneDate, u"buyDoneDate"_s},
+        {u"P7"_s, m_cols.asker, u"buyAskPerson"_s},   {u"P8"_s, m_cols.buyer, u"buyGuMeaPerson"_s},
+        {u"P9"_s, m_cols.complete, u"buyComplete"_s}, {u"P10"_s, m_cols.remark, u"buyRemark"_s}};
+    if (m_cols.remark2 >= 0)
+        updated.push_back({u"P11"_s, m_cols.remark2, u"buyRemark2"_s});
+    setUpdateColumns(std::move(updated));
     // Columns shown from the master or computed, never saved from the cell: an edit there (a price typed in)
     // would look saved and be gone at the next search.
     g->setReadOnlyColumns(board ? QList<int>{2, 3, 4, 5, m_cols.price, m_cols.amount}
@@ -180,11 +189,15 @@ void PurchaseRequestPage::GuMeaRequestSearch(const QString& asker, const QString
     astgGuMaeRequestSetting(n + 1);
     StringGrid* g = grid();
     const int fields = std::min(int(fieldCol.size()), q.fieldCount());
+    QVariantList loaded;
     for (int i = 0; i < n; ++i) {
         const int row = i + 1;
+        loaded = QVariantList(g->colCount());
         for (int field = 1; field < fields; ++field) {
             const int c = fieldCol[field];
             const QVariant& v = q.value(i, field);
+            if (c < loaded.size())
+                loaded[c] = v;
             if (c == m_cols.complete)
                 g->setCheckBoxState(c, row, FieldValue(v).asBoolean());
             else if (c == m_cols.price || c == m_cols.quantity)
@@ -199,7 +212,7 @@ void PurchaseRequestPage::GuMeaRequestSearch(const QString& asker, const QString
         const double amount =
             listNumber(q.value(i, 6)) * listNumber(q.value(i, 7));
         g->setCells(m_cols.amount, row, formatFloat(kPicture, amount));
-        setStoredRow(row, FieldValue(q.value(i, 0)).asInteger());
+        setStoredRow(row, FieldValue(q.value(i, 0)).asInteger(), loaded);
     }
     q.close();
 }
@@ -254,7 +267,10 @@ qint64 PurchaseRequestPage::astgGuMaeRequestApply(int row, Query& q)
 {
     StringGrid* g = grid();
     const qint64 key = rowKey(row);
-    const bool exists = recordExists(q, m_sql.selectOne, row);
+    const StoredRecord stored = lockStoredRecord(q, m_sql.selectOne, row);
+    if (stored.gone)
+        return kRecordGone;
+    const bool exists = stored.exists;
     q.clear();
     q.add(exists ? m_sql.update : m_sql.insert);
     q.paramByName(u"P1"_s).setText(g->cells(m_cols.code, row));
@@ -271,11 +287,7 @@ qint64 PurchaseRequestPage::astgGuMaeRequestApply(int row, Query& q)
         q.paramByName(u"P11"_s).setText(g->cells(m_cols.remark2, row));
     if (exists)
         q.paramByName(u"N1"_s).setValue(key);
-    q.execSql();
-    Logging(q, QString());
-    if (exists)
-        return 0;
-    return q.lastInsertId().toLongLong();
+    return writeRow(q, row, stored);
 }
 
 RequestPage::SaveResult PurchaseRequestPage::saveTicked()

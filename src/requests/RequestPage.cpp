@@ -4,6 +4,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "grid/GridConventions.h"
 #include "grid/StringGrid.h"
 #include "grid/StringGridModel.h"
@@ -219,17 +220,27 @@ void RequestPage::resetRows(int dataRows)
 {
     m_grid->finishEditing();
     m_saved.clear();
+    m_loaded.clear();
     m_grid->clear();
     m_grid->setRowCount(dataRows + 1);
 }
 
-void RequestPage::setStoredRow(int row, qint64 key)
+void RequestPage::setStoredRow(int row, qint64 key, const QVariantList& loaded)
 {
     m_grid->setCells(0, row, QString::number(key));
     m_grid->setAlignment(0, row, Qt::AlignLeft);
     m_grid->addCheckBox(0, row, false);
     m_grid->setRowKey(row, key);
     m_saved.insert(key, rowState(row));
+    if (loaded.isEmpty() || m_updateColumns.empty()) {
+        m_loaded.remove(key);
+        return;
+    }
+    QVariantList values;
+    values.reserve(qsizetype(m_updateColumns.size()));
+    for (const UpdateColumn& c : m_updateColumns)
+        values << loaded.value(c.col);
+    m_loaded.insert(key, values);
 }
 
 QStringList RequestPage::rowState(int row) const
@@ -366,15 +377,26 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
             good.push_back(r);
     }
 
+    m_overwritten.clear();
+    m_written.clear();
     if (!good.empty()) {
         WaitCursor wait;
         DataModule* dm = DataModule::instance();
         std::vector<std::pair<int, QString>> numbersBefore;   // rows inserted so far: their texts in column 0
         try {
+            // Another user's unfinished save on one of these records: a few seconds, then a Korean message.
+            ShortLockWait shortWait(dm);
             Transaction tx(dm);
             Query q(nullptr, dm);
+            std::vector<int> written;
             for (int r : good) {
                 const qint64 inserted = write(r, q);
+                if (inserted == kRecordGone) {
+                    result.gone << rowName(r, m_historyCodeCol)
+                                       + u": 다른 사용자가 삭제한 요청입니다. 다시 만들지 않았습니다."_s;
+                    continue;
+                }
+                written.push_back(r);
                 if (inserted > 0) {
                     numbersBefore.emplace_back(r, m_grid->cells(0, r));
                     m_grid->setRowKey(r, inserted);
@@ -382,23 +404,37 @@ RequestPage::SaveResult RequestPage::saveRows(const std::vector<int>& rows,
                 }
             }
             tx.commit();
-            for (int r : good)
-                if (const qint64 key = rowKey(r))
+            for (int r : written)
+                if (const qint64 key = rowKey(r)) {
                     m_saved.insert(key, rowState(r));
+                    if (const auto w = m_written.constFind(r); w != m_written.cend())
+                        m_loaded.insert(key, *w);
+                }
+            result.saved = int(written.size());
+            result.overwritten = m_overwritten;
         } catch (...) {
             // Rolled back: the rows inserted in this run are new again.
             for (const auto& [r, text] : numbersBefore) {
                 m_grid->setRowKey(r, QVariant());
                 m_grid->setCells(0, r, text);
             }
+            m_written.clear();
+            m_overwritten.clear();
             if (!result.refused.isEmpty())
                 Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + result.refused.join(u"\r\n"_s));
             throw;
         }
-        result.saved = int(good.size());
+        m_written.clear();
+        m_overwritten.clear();
     }
-    if (!result.refused.isEmpty())
-        Dialogs::message(window(), u"저장하지 않은 행이 있습니다.\r\n"_s + result.refused.join(u"\r\n"_s));
+    QStringList report;
+    if (!result.refused.isEmpty() || !result.gone.isEmpty())
+        report << u"저장하지 않은 행이 있습니다.\r\n"_s + (result.refused + result.gone).join(u"\r\n"_s);
+    if (!result.overwritten.isEmpty())
+        report << u"다음 행은 목록을 읽은 뒤 다른 사용자도 같은 칸을 바꾸었습니다. 이번에 입력한 값으로 저장했습니다.\r\n"_s
+                      + result.overwritten.join(u"\r\n"_s);
+    if (!report.isEmpty())
+        Dialogs::message(window(), report.join(u"\r\n\r\n"_s));
     return result;
 }
 
@@ -415,6 +451,164 @@ bool RequestPage::recordExists(Query& q, const QString& selectOne, int row) cons
     const bool exists = q.recordCount() > 0;
     q.close();
     return exists;
+}
+
+RequestPage::StoredRecord RequestPage::lockStoredRecord(Query& q, const QString& selectOne, int row) const
+{
+    StoredRecord out;
+    const qint64 key = rowKey(row);
+    if (key == 0)
+        return out;
+    q.close();
+    q.clear();
+    q.add(selectOne + u" FOR UPDATE"_s);
+    q.paramByName(u"N1"_s).setValue(key);
+    q.open();
+    if (q.recordCount() == 0) {
+        out.gone = true;
+    } else {
+        out.exists = true;
+        const QStringList& names = q.fieldNames();
+        for (int i = 0; i < names.size(); ++i)
+            out.values.insert(names.at(i), q.value(0, i));
+    }
+    q.close();
+    return out;
+}
+
+namespace {
+
+bool isNumberValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+    }
+}
+
+bool isDateValue(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
+}
+
+QDateTime asDateTime(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+}
+
+// One stored value against another, as read back or as bound: 5 and "5.00" are the same quantity, a tick 1 and
+// true the same tick.
+bool sameStoredValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (isDateValue(a) || isDateValue(b))
+        return asDateTime(a) == asDateTime(b);
+    if (isNumberValue(a) || isNumberValue(b)) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        if (okA && okB)
+            return x == y;
+    }
+    return a.toString() == b.toString();
+}
+
+// The designed update ("Update T Set a =:P1,b=:P2 … Where …") with only the assignments of `keep`.
+QString narrowedUpdate(const QString& statement, const QStringList& keep)
+{
+    const qsizetype set = statement.indexOf(u" Set "_s, 0, Qt::CaseInsensitive);
+    const qsizetype where = statement.lastIndexOf(u" Where "_s, -1, Qt::CaseInsensitive);
+    if (set < 0 || where < set)
+        throw Error(u"변경한 칸만 저장할 수 없는 문장입니다: "_s + statement);
+    static const QRegularExpression param(u":(\\w+)"_s);
+    QStringList kept;
+    const QStringList assignments = statement.mid(set + 5, where - set - 5).split(u',');
+    for (const QString& a : assignments) {
+        const QRegularExpressionMatch m = param.match(a);
+        if (m.hasMatch() && keep.contains(m.captured(1)))
+            kept << a;
+    }
+    return statement.left(set + 5) + kept.join(u","_s) + statement.mid(where);
+}
+
+} // namespace
+
+bool RequestPage::columnChanged(int row, const UpdateColumn& c, const QStringList* savedState) const
+{
+    if (!savedState)
+        return true;
+    const qsizetype box = m_extraBoxCols.indexOf(c.col);
+    if (box >= 0) {
+        const qsizetype at = m_grid->colCount() - 1 + box;
+        return at >= savedState->size()
+               || savedState->at(at) != (m_grid->getCheckBoxState(c.col, row) ? u"1"_s : u"0"_s);
+    }
+    return c.col < 1 || c.col > savedState->size() || savedState->at(c.col - 1) != m_grid->cells(c.col, row);
+}
+
+qint64 RequestPage::writeRow(Query& q, int row, const StoredRecord& stored)
+{
+    if (!stored.exists || m_updateColumns.empty()) {
+        q.execSql();
+        Logging(q, QString());
+        if (stored.exists)
+            return 0;
+        const qint64 key = q.lastInsertId().toLongLong();
+        if (!m_updateColumns.empty()) {
+            QVariantList values;
+            for (const UpdateColumn& c : m_updateColumns)
+                values << (q.findParam(c.param) ? q.paramByName(c.param).value() : QVariant());
+            m_written.insert(row, values);
+        }
+        return key;
+    }
+
+    const qint64 key = rowKey(row);
+    const auto savedState = m_saved.constFind(key);
+    const auto loaded = m_loaded.constFind(key);
+    const bool knowsLoaded = loaded != m_loaded.cend() && loaded->size() == qsizetype(m_updateColumns.size());
+    QVariantList written = knowsLoaded ? *loaded : QVariantList();
+    QStringList keep;
+    QStringList alsoChanged;
+    for (size_t i = 0; i < m_updateColumns.size(); ++i) {
+        const UpdateColumn& c = m_updateColumns[i];
+        if (!q.findParam(c.param)
+            || !columnChanged(row, c, savedState == m_saved.cend() ? nullptr : &*savedState))
+            continue;
+        keep << c.param;
+        if (knowsLoaded) {
+            if (!sameStoredValue(loaded->at(qsizetype(i)), stored.values.value(c.field)))
+                alsoChanged << m_grid->cells(c.col, 0);
+            written[qsizetype(i)] = q.paramByName(c.param).value();
+        }
+    }
+    if (keep.isEmpty())
+        return 0;   // nothing of this row was changed here: what is stored stays, whoever stored it
+
+    // The same statement over the changed columns only, with their values as bound.
+    QHash<QString, Param> bound;
+    for (const QString& name : keep)
+        bound.insert(name, q.paramByName(name));
+    bound.insert(u"N1"_s, q.paramByName(u"N1"_s));
+    const QString text = narrowedUpdate(q.lines().join(QString()), keep);
+    q.close();
+    q.clear();
+    q.add(text);
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it)
+        q.paramByName(it.key()) = it.value();
+    q.execSql();
+    Logging(q, QString());
+    if (!alsoChanged.isEmpty())
+        m_overwritten << rowName(row, m_historyCodeCol) + u": "_s + alsoChanged.join(u", "_s);
+    if (knowsLoaded)
+        m_written.insert(row, written);
+    return 0;
 }
 
 void RequestPage::deleteTickedStored(const QString& remove)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include "data/HistoryIndex.h"
@@ -131,8 +132,9 @@ protected:
     // --- rows ----------------------------------------------------------------------------------------------
     // `dataRows` data rows, all texts and boxes cleared, every row new.
     void resetRows(int dataRows);
-    // Row `row` shows stored record `key`: its number in column 0 (left-aligned, unticked box).
-    void setStoredRow(int row, qint64 key);
+    // Row `row` shows stored record `key`: its number in column 0 (left-aligned, unticked box). `loaded` holds the
+    // values the load read, by grid column (the update's columns are kept to tell another user's change later).
+    void setStoredRow(int row, qint64 key, const QVariantList& loaded = {});
     // A new row from the search panel or a paste, by append-or-fill: when column 1 of the last data row is not
     // empty a row is appended, else the first data row whose column 1 is empty is reused. A totals row at the
     // end is taken as the new row first. Column 0 shows the row index; the row is new and unticked.
@@ -149,7 +151,11 @@ protected:
     {
         int saved = 0;
         QStringList refused;   // one line per refused row
+        QStringList gone;      // rows whose record another user deleted: not written, not inserted again
+        QStringList overwritten; // rows where a column this save wrote had been changed by another user too
     };
+    // What `write` returns for a stored row whose record no longer exists.
+    static constexpr qint64 kRecordGone = -1;
     // Checks every row with `check`, then runs `write(row, query)` for the rows that passed, in one transaction
     // with their change-log rows; `write` returns the key of a row it inserted (0 for an update). A database
     // failure rolls every row back (keys included) and is thrown. Refused rows are shown in one message.
@@ -170,6 +176,31 @@ protected:
 
     // Whether the stored record of `row` still exists (`selectOne` with N1 = the row's key); false for a new row.
     bool recordExists(Query& q, const QString& selectOne, int row) const;
+
+    // Several users edit one list; a save writes what this user changed and nothing else. The page names the
+    // columns its update writes: the parameter of the designed update, the grid column it is bound from and the
+    // table column (a check-box column compares its tick).
+    struct UpdateColumn
+    {
+        QString param;
+        int col;
+        QString field;
+    };
+    void setUpdateColumns(std::vector<UpdateColumn> columns) { m_updateColumns = std::move(columns); }
+    // The stored record of `row` as it is now, read and locked for the rest of the save's transaction
+    // (`selectOne` + " FOR UPDATE", N1 = the key).
+    struct StoredRecord
+    {
+        bool exists = false;   // false for a new row, and for a record deleted by another user
+        bool gone = false;     // a stored row whose record is no longer there
+        QVariantMap values;    // by table column
+    };
+    StoredRecord lockStoredRecord(Query& q, const QString& selectOne, int row) const;
+    // Runs the row's statement, bound in full as designed, and logs it. An update is cut down to the columns the
+    // user changed since the row was loaded (or last saved); with none, nothing is written. A changed column that
+    // another user changed too is still written (the later save wins) and the row is named after the save.
+    // Returns the key of an inserted row, 0 for an update.
+    qint64 writeRow(Query& q, int row, const StoredRecord& stored);
     // Deletes the stored records of the ticked rows with `remove` (N1 = the key), one transaction with their
     // change-log rows. New rows are left to the caller.
     void deleteTickedStored(const QString& remove);
@@ -225,6 +256,14 @@ private:
     // What the stored rows held when loaded or last saved, by record: the yardstick of unsaved edits.
     QHash<qint64, QStringList> m_saved;
     QStringList rowState(int row) const;
+    std::vector<UpdateColumn> m_updateColumns;
+    // The stored values behind the update's columns when loaded or last saved, by record, in m_updateColumns order:
+    // what another user's change is told by.
+    QHash<qint64, QVariantList> m_loaded;
+    // During a save: the rows whose changed columns met another user's change, and what each row wrote.
+    QStringList m_overwritten;
+    QHash<int, QVariantList> m_written;
+    bool columnChanged(int row, const UpdateColumn& c, const QStringList* savedState) const;
 };
 
 } // namespace requests

@@ -3,6 +3,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "grid/GridConventions.h"
 #include "grid/StringGrid.h"
 #include "grid/StringGridModel.h"
@@ -459,53 +460,6 @@ void StockPage::btnExcelSaveClick()
 
 // --- writing the stock ---------------------------------------------------------------------------------------
 
-namespace {
-
-// How long a row's locking read waits for another user's connection that holds the same item.
-constexpr int kStockLockWaitSeconds = 3;
-// The server's error number for a lock wait that ran out.
-constexpr int kLockWaitTimeout = 1205;
-
-// The server's own wait (50 s by default, per row) would freeze the window: while the stock is written, this
-// session waits a few seconds at most, and gets its own setting back afterwards.
-class ShortLockWait
-{
-public:
-    explicit ShortLockWait(DataModule* dm) : m_dm(dm)
-    {
-        Query read(nullptr, dm);
-        read.add(u"SELECT @@SESSION.innodb_lock_wait_timeout"_s);
-        read.open();
-        m_saved = read.recordCount() > 0 ? read.value(0, 0).toInt() : 0;
-        set(kStockLockWaitSeconds);
-    }
-    ~ShortLockWait()
-    {
-        if (m_saved <= 0)
-            return;
-        try {
-            set(m_saved);
-        } catch (const Error&) {
-            // A lost link takes the session, and its setting, with it.
-        }
-    }
-    ShortLockWait(const ShortLockWait&) = delete;
-    ShortLockWait& operator=(const ShortLockWait&) = delete;
-
-private:
-    void set(int seconds)
-    {
-        Query q(nullptr, m_dm);
-        q.add(u"SET SESSION innodb_lock_wait_timeout = :P1"_s);
-        q.paramByName(u"P1"_s).setValue(seconds);
-        q.execSql();
-    }
-    DataModule* m_dm;
-    int m_saved = 0;
-};
-
-} // namespace
-
 double StockPage::astgIpGoApply(int row, double& written)
 {
     StringGrid& g = *grid();
@@ -582,6 +536,7 @@ void StockPage::btnCheckApplyClick()
     };
 
     WaitCursor wait;
+    // The server's own wait (50 s by default, per row) would freeze the window.
     ShortLockWait shortWait(DataModule::instance());
     int saved = 0;
     // What each item's stored stock should be now: the stock shown, until a row of this save wrote the item;
@@ -598,9 +553,9 @@ void StockPage::btnCheckApplyClick()
             stored = astgIpGoApply(r, written);
         } catch (const Error& e) {
             tell();
-            const QString reason = e.nativeCode() == kLockWaitTimeout
+            const QString reason = isLockConflict(e.nativeCode())
                                        ? u"다른 사용자가 같은 품목을 저장하고 있습니다. 잠시 후 다시 시도하세요."_s
-                                       : e.message();
+                                       : conflictReasonOr(e.nativeCode(), e.message());
             throw Error(name + u"의 재고를 저장하지 못했습니다.\r\n"_s + reason + u"\r\n앞의 "_s +
                             QString::number(saved) + u"개 행은 저장되었고, 이 행부터는 저장되지 않았습니다."_s,
                         e.nativeCode());

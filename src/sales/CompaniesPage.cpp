@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
+#include "data/SaveConflicts.h"
 #include "platform/BusyScope.h"
 #include "platform/Delay.h"
 #include "platform/Dialogs.h"
@@ -133,6 +134,7 @@ void CompaniesPage::InsertDataFromGridToComsTable(QTableView* grid)
     Query find(this), write(this);
     std::optional<BusyScope> busy(std::in_place, this, u"거래처 DB에 넣기"_s, u"sales-companies-import"_s,
                                   BusyScope::Input::Exclusive);
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     sales::startProgress(*m_ui->advProgressBar, xl->recordCount());
     int written = 0, skipped = 0;

@@ -3,6 +3,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "platform/BusyScope.h"
 #include "platform/Delay.h"
 #include "platform/Dialogs.h"
@@ -125,6 +126,7 @@ void PriceSheetPage::btnPriceToItemPriceClick()
     // All rows are one transaction: no other input may join it until it ends.
     std::optional<BusyScope> busy(std::in_place, this, u"단가 시트 DB삽입"_s, u"sales-price-sheet-import"_s,
                                   BusyScope::Input::Exclusive);
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     sales::startProgress(*m_ui->advProgressBar, xl->recordCount() - 1);
     int written = 0;

@@ -3,6 +3,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
 #include "platform/Dialogs.h"
@@ -214,6 +215,7 @@ void SalesPricePage::InsertOrUpdateItemPrice(const QString& code, const QString&
                                       double cost, double standard, double minimum, double overseas, double agent,
                                       const QString& remark)
 {
+    ShortLockWait shortWait;
     Query& q = *DataModule::instance()->fdqBOM;
     q.close();
     q.clear();
@@ -251,6 +253,7 @@ void SalesPricePage::astgItemPriceMultiInput(const QStringList& codes, const QSt
     if (!amountsReadable(grid))
         return;
     WaitCursor wait;
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     sales::startProgress(*m_ui->advProgressBar, int(codes.size()));
     auto number = [&](int c) { return grid.numberToSave(c, 1).value_or(0); };
@@ -328,6 +331,7 @@ void SalesPricePage::InsertOrUpdateItemMOQPrice(const QString& code, const QStri
                                          double finalPrice, double targetPrice, double overseasPrice,
                                          const QString& remark)
 {
+    ShortLockWait shortWait;
     Query& find = *m_poly;
     find.close();
     find.clear();
@@ -402,6 +406,7 @@ void SalesPricePage::btnMOQPriceSaveClick()
         return;
     DataModule::instance()->ensureOpen();
     WaitCursor wait;
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     sales::startProgress(*m_ui->advProgressBar, int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
@@ -426,6 +431,7 @@ void SalesPricePage::Button9Click()
     DataModule::instance()->ensureOpen();
     const QString group = m_ui->cbbProducts->currentText().left(4);
     WaitCursor wait;
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     sales::startProgress(*m_ui->advProgressBar, int(codes.size()) - 1);
     for (int i = 0; i < codes.size(); ++i) {
@@ -464,6 +470,7 @@ void SalesPricePage::btnCustomerPriceSaveClick()
     StringGrid& grid = *m_ui->astgCompanyPrice;
     grid.finishEditing();
     WaitCursor wait;
+    ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
     sales::startProgress(*m_ui->advProgressBar, int(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {

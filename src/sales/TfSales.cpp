@@ -4,6 +4,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/SaveConflicts.h"
 #include "data/Session.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
@@ -224,6 +225,9 @@ void TfSales::btnBOMDelClick()
     if (!confirmLoginPassword(this, u"로그인 패스워드입력"_s, u"로그인 PW"_s))
         return;
 
+    // The item's price rows in the three tables go together or not at all.
+    ShortLockWait shortWait;
+    Transaction tx(DataModule::instance());
     Query& q = *DataModule::instance()->fdqBOM;
     for (const QString& statement :
          {sales::kItemPriceDelete, sales::kItemCustomerPriceDelete, sales::kItemMOQPriceDelete}) {
@@ -235,12 +239,14 @@ void TfSales::btnBOMDelClick()
         q.execSql();
         Logging(q, QString());
     }
+    tx.commit();
     pricePage()->clearGrids();
     ItemPriceListOpen(m_ui->edtBOMSearch->text(), sales::kOrderByCode);
 }
 void TfSales::InsertDataFromECOUNTItemToItemPrice()
 {
     WaitCursor wait;
+    ShortLockWait shortWait;
     Query& q = *m_own;
     q.close();
     q.clear();

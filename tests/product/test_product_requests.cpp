@@ -279,15 +279,16 @@ void TestProductRequests::issueListLayout()
     QCOMPARE(named<QAbstractButton>(p.w, "btnBulChul")->text(), QString("엑셀저장"));
     QVERIFY(named<QAbstractButton>(p.w, "btnBulChulCheck"));
 
-    // Saved untouched, the 2.25 behind "2.3" stays 2.25 and the zero done date becomes NULL.
+    // Saved untouched, nothing is written: the 2.25 behind "2.3" stays 2.25, the zero done date stays as stored.
+    const QVariantList storedA = bulRow(f, a);
+    const int logs = f.logCount();
     p.g->setCheckBoxState(0, 1, true);
     p.g->setCheckBoxState(0, 2, true);
     f.env.dialogs.answerQuestion(true);
     click(p.w, "btnBulChulApply");
     QCOMPARE(bulRow(f, b)[2].toDouble(), 2.25);
-    QCOMPARE(bulRow(f, a)[2].toDouble(), 1200.5);
-    QVERIFY(bulRow(f, a)[5].isNull());
-    QCOMPARE(bulRow(f, a)[9].toDouble(), 1.5);
+    QCOMPARE(bulRow(f, a), storedA);
+    QCOMPARE(f.logCount(), logs);
 }
 
 void TestProductRequests::issueSaveKeepsFractionsAndInsertsOnce()
@@ -321,8 +322,10 @@ void TestProductRequests::issueSaveKeepsFractionsAndInsertsOnce()
     QCOMPARE(r[11].toString(), QString("급함 \"A\" 100%"));
     auto logs = f.logsAfter(before);
     QCOMPARE(logs.size(), 1);
-    QVERIFY(logs[0].first.startsWith("Update ItemBulChul Set bulCode =:P1"));
-    QVERIFY2(logs[0].second.startsWith("BOLT-01,볼트,2.5,"), qPrintable(logs[0].second));
+    // Only the columns changed here are written; the item and the people stay as stored.
+    QVERIFY2(logs[0].first.startsWith("Update ItemBulChul Set bulQtn=:P3,") && !logs[0].first.contains("bulCode"),
+             qPrintable(logs[0].first));
+    QVERIFY2(logs[0].second.startsWith("2.5,"), qPrintable(logs[0].second));
     // Read again: the row shows what is stored, unticked.
     const int again = findRow(p.g, 0, QString::number(no));
     QCOMPARE(p.g->cells(issue::quantity, again), QString("2.5"));
@@ -578,7 +581,8 @@ void TestProductRequests::purchaseSaveTwiceAndComplete()
     QCOMPARE(r[3].toDate(), QDate::currentDate());
     QCOMPARE(r[10].toString(), QString("둘째 '비고'"));
     QCOMPARE(f.logsAfter(before).size(), 1);
-    QVERIFY(f.logsAfter(before)[0].first.startsWith("Update ItemRequest Set buyCode =:P1"));
+    QVERIFY(f.logsAfter(before)[0].first.startsWith("Update ItemRequest Set buyQtn=:P3,"));
+    QVERIFY(!f.logsAfter(before)[0].first.contains("buyCode"));
     // The list is not read again: the row stays ticked, and pressing again updates the same record.
     QVERIFY(p.g->getCheckBoxState(0, row));
 
@@ -595,7 +599,8 @@ void TestProductRequests::purchaseSaveTwiceAndComplete()
     QCOMPARE(buyCount(f), 2);
     QCOMPARE(f.env.scalar("SELECT buyQtn FROM ItemRequest WHERE buyCode = 'CASE-01'").toDouble(), 0.5);
     const auto logs = f.logsAfter(before);
-    QCOMPARE(logs.size(), 5);   // one update, then an insert and an update, then two updates
+    // One update, then the insert; pressed again, the rows hold nothing new and nothing more is written.
+    QCOMPARE(logs.size(), 2);
     int inserts = 0;
     for (const auto& l : logs)
         inserts += l.first.startsWith("insert into ItemRequest (buyCode,buyName,buyQtn") ? 1 : 0;

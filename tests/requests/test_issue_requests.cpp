@@ -167,9 +167,12 @@ void TestIssueRequests::listLayoutAndTotals()
     QVERIFY(!p.g->hasCheckBox(0, 3));
     QVERIFY(!p.g->hasCheckBox(14, 3));
 
-    // Check-all never ticks the totals row, and saving with it ticked everywhere writes only the data rows.
+    // Check-all never ticks the totals row, and saving with it ticked everywhere writes only the data rows (each
+    // with its changed remark).
     click(p.w, "SpeedButton8");
     QCOMPARE(named<QLabel>(p.w, "lbeBulChulCheckCnt")->text(), QString("체크수:2"));
+    p.g->setCells(17, 1, "첫째");
+    p.g->setCells(17, 2, "둘째");
     const int logs = f.logCount();
     f.env.dialogs.answerQuestion(true);
     click(p.w, "btnBulChulApply");
@@ -229,9 +232,12 @@ void TestIssueRequests::saveEditedRowsWithTheLog()
     QCOMPARE(issueCount(f), 1);
     const auto logs = f.logsAfter(before);
     QCOMPARE(logs.size(), 1);
-    QVERIFY(logs[0].first.startsWith("Update ChipBulChul Set bulCode =:P1"));
-    QVERIFY(logs[0].second.startsWith("RES-0001,"));
-    QVERIFY(logs[0].second.contains("1200,"));
+    // Only the columns changed here are written: the quantity, due date, issue (with its done date and return)
+    // and remark; the part, request date and people stay as stored.
+    QVERIFY2(logs[0].first.startsWith("Update ChipBulChul Set bulQtn=:P3,bulDueDate=:P5,bulDoneDate=:P6,"
+                                      "bulReturnQtn=:P10, bulRemark =:P12,bulBulChulQtn =:P13 Where bulNo = :N1"),
+             qPrintable(logs[0].first));
+    QVERIFY2(logs[0].second.startsWith("1200,"), qPrintable(logs[0].second));
     // The list was read again: the row shows what is stored, unticked.
     const int again = findRow(p.g, 0, QString::number(no));
     QCOMPARE(p.g->cells(7, again), QString("1,200"));
@@ -462,7 +468,7 @@ void TestIssueRequests::ticksTravelWithSortedRows()
     click(p.w, "btnBulChulApply");
     const auto logs = f.logsAfter(before);
     QCOMPARE(logs.size(), 1);
-    QVERIFY(logs[0].second.startsWith("RES-0001,"));
+    QCOMPARE(logs[0].second, "정렬 후," + QString::number(a) + ",");
     QCOMPARE(issueRow(f, a)[10].toString(), QString("정렬 후"));
     // The quantity shown as "30.13" is saved as it is stored, not as shown.
     QCOMPARE(issueRow(f, a)[1].toDouble(), 30.125);
@@ -839,7 +845,8 @@ void TestIssueRequests::historyOfARequestRow()
     };
     const QString n = QString::number(a);
     QCOMPARE(historyOf(a),
-             QStringList({"수정 ChipBulChul|bulCode=RES-00010 / 조건: bulNo=" + n, "수정 ChipBulChul|bulCode=RES-0001",
+             QStringList({"수정 ChipBulChul|bulCode=RES-00010 / 조건: bulNo=" + n,
+                          "수정 ChipBulChul|bulQtn=0.0625 / 조건: bulNo=" + n,
                           "추가 ChipBulChul|bulCode=RES-0001", "이력 - 불출요청 NO " + n + " (RES-00010)"}));
     QCOMPARE(historyOf(b), QStringList({"추가 ChipBulChul|bulCode=RES-00010",
                                         "이력 - 불출요청 NO " + QString::number(b) + " (RES-00010)"}));

@@ -125,6 +125,12 @@ void TestEnv::exec(const QString& sql, const QVariantList& values) const
                      __FILE__, __LINE__);
 }
 
+int TestEnv::programLockWait() const
+{
+    const DataModule::Result r = m_dm->run(QStringLiteral("SELECT @@SESSION.innodb_lock_wait_timeout"), {});
+    return r.rows.empty() ? -1 : r.rows.front().front().toInt();
+}
+
 QVariant TestEnv::scalar(const QString& sql, const QVariantList& values) const
 {
     const QList<QVariantList> r = rows(sql, values);

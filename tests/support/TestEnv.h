@@ -47,6 +47,9 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
     QList<QVariantList> rows(const QString& sql, const QVariantList& values = {}) const;
 
+    // How long the program's own connection waits for a row lock (its session's innodb_lock_wait_timeout).
+    int programLockWait() const;
+
     // A user row as the administration panel writes it (scrambled with the configured key).
     void addUser(const QString& id, const QString& password);
 
