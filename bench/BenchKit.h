@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/Schema.h"
+#include "platform/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,5 +98,21 @@ inline void recreateSchema(QSqlDatabase& admin, const QString& schemaName)
     schema::ensureDatabase(admin, schemaName);
     run(admin, u"USE "_s + schema::quotedName(schemaName));
 }
+
+// Answers Yes to every question and notes every message and error shown; file dialogs are cancelled.
+class YesDialogs final : public DialogHandler
+{
+public:
+    QStringList shown;
+    void message(QWidget*, const QString& text) override { shown << text; }
+    bool question(QWidget*, const QString&, DialogIcon) override { return true; }
+    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&, bool) override
+    {
+        return std::nullopt;
+    }
+    QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
+    QString openFileName(QWidget*, const OpenFileRequest&) override { return {}; }
+    void error(QWidget*, const QString& text) override { shown << text; }
+};
 
 } // namespace tarn::bench

@@ -5,9 +5,10 @@
 // "stock_bench") and times on the product window's stock-out worksheet, each as the median of several runs:
 //   worksheet of the 20 products' BOMs, 500 rows, shown                       goal < 100 ms
 //   set entry on the 500 rows, shown                                          goal < 30 ms
-//   "체크적용" of all 500 rows (locked read, update and change-log row each)    goal < 1 s
+//   "체크적용" of all 500 rows (locked read, update, change-log row and stock movement each)   goal < 1 s
 //   the same statements through a plain QSqlQuery client on its own connection, one transaction per row
 //                                                                             goal: worksheet ≤ 1.3 × plain
+#include "BenchKit.h"
 #include "Figure.h"
 #include "data/Session.h"
 #include "data/DataModule.h"
@@ -104,21 +105,6 @@ double timeIt(const std::function<void()>& f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// "Yes" to every question; messages noted.
-class YesDialogs final : public DialogHandler
-{
-public:
-    QStringList shown;
-    void message(QWidget*, const QString& text) override { shown << text; }
-    bool question(QWidget*, const QString&, DialogIcon) override { return true; }
-    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&, bool) override
-    {
-        return std::nullopt;
-    }
-    QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
-    QString openFileName(QWidget*, const OpenFileRequest&) override { return {}; }
-    void error(QWidget*, const QString& text) override { shown << text; }
-};
 
 } // namespace
 
@@ -134,7 +120,7 @@ int main(int argc, char* argv[])
     const QString schemaName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"stock_bench"_s;
     QTemporaryDir home;
     paths::setProgramDir(home.path());
-    YesDialogs dialogs;
+    bench::YesDialogs dialogs;
     Dialogs::setHandler(&dialogs);
 
     {
@@ -207,7 +193,9 @@ int main(int argc, char* argv[])
         rowCodes << page->grid()->cells(page->columns().code, r);
         movements.push_back(-2.0 * page->grid()->number(page->columns().perSet, r));
     }
-    QSqlQuery lock(plain), update(plain), log(plain);
+    QSqlQuery lock(plain), update(plain), log(plain), move(plain);
+    move.prepare(u"INSERT INTO StockMove (moveKind, moveCode, moveName, moveQty, moveBalance, moveReason, moveRef, "
+                 u"moveUser) VALUES (?,?,?,?,?,?,?,?)"_s);
     lock.prepare(u"SELECT BAL_QTY FROM ECOUNTItem WHERE PROD_CD = ? FOR UPDATE"_s);
     update.prepare(u"Update ECOUNTItem Set BAL_QTY = ?\r\n Where PROD_CD = ? \r\n"_s);
     log.prepare(u"Insert into Logging (logUserID,logQuery,logValue, logDatetime,logExtIPadd,logIntIPadd, logRemark) "
@@ -232,6 +220,12 @@ int main(int argc, char* argv[])
                     log.addBindValue(v);
                 if (!log.exec())
                     qFatal("log: %s", qPrintable(log.lastError().text()));
+                for (const QVariant& v : {QVariant(u"ECOUNTItem"_s), QVariant(rowCodes[k]), QVariant(QString()),
+                                          QVariant(movements[std::size_t(k)]), QVariant(written), QVariant(u"출고"_s),
+                                          QVariant(u"출고작업"_s), QVariant(u"bench"_s)})
+                    move.addBindValue(v);
+                if (!move.exec())
+                    qFatal("move: %s", qPrintable(move.lastError().text()));
                 if (!plain.commit())
                     qFatal("commit: %s", qPrintable(plain.lastError().text()));
             }

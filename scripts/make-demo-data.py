@@ -231,6 +231,42 @@ for day in range(7, 12):
                    [lrnd.choice(["대체품 사용", "수량 확인", "시생산"]), line[1], line[3]])
 insert("Logging", ["logUserID", "logQuery", "logValue", "logDatetime", "logExtIPadd", "logIntIPadd", "logRemark"], log)
 
+# --- stock movements: two months of bookings that end at the stocks above, for "재고 이력" -------------------------
+# Their own random sequence again. Walked back from the stock stored now, so every balance agrees with it; one chip
+# carries a change made without the ledger (an older client), which the history shows as "기록 없는 변경".
+mrnd = random.Random(20261214)
+moves = []
+def ledger(kind, code, stock, reasons, count):
+    times = sorted(f"2026-{m:02d}-{d:02d} {mrnd.randint(8, 18):02d}:{mrnd.randint(0, 59):02d}:{mrnd.randint(0, 59):02d}"
+                   for m, d in (mrnd.choice([(10, mrnd.randint(15, 31)), (11, mrnd.randint(1, 30)),
+                                            (12, mrnd.randint(1, 12))]) for _ in range(count)))
+    changes = []
+    balance = stock
+    for _ in range(count):
+        reason = mrnd.choice(reasons)
+        size = mrnd.choice([10, 20, 50, 100, 200, 500])
+        change = -size if reason == "출고" else (size if reason in ("입고", "생산입력") else mrnd.choice([-3, -1, 2, 5]))
+        if balance - change < 0:
+            change = -change if reason == "실사" else size
+            reason = "입고" if reason != "실사" else reason
+        changes.append((reason, change, balance))
+        balance -= change
+    for when, (reason, change, after) in zip(times, reversed(changes)):
+        ref = {"입고": "입고작업", "출고": "출고작업", "실사": "실사 " + when[:10], "ERP": "이카운트 재고 다운로드",
+               "엑셀입력": "부품List 넣기"}.get(reason, "")
+        moves.append([kind, code, "", change, after, reason, ref, mrnd.choice(["kim", "lee", "park"]), when])
+for chip in chips[:20]:
+    ledger("PBAChip", chip["pbaCode"], chip["pbaStock2"], ["입고", "출고", "출고", "실사", "엑셀입력"], mrnd.randint(12, 30))
+for row in items[:15]:
+    ledger("ECOUNTItem", row[erp_fields.index("PROD_CD")], row[len(erp_fields)], ["입고", "출고", "출고", "ERP", "실사"],
+           mrnd.randint(12, 30))
+# RES-0001: an older client's change of +300 between two of its bookings
+first = [m for m in moves if m[1] == chips[0]["pbaCode"]]
+for m in first[: len(first) // 2]:
+    m[4] -= 300
+insert("StockMove", ["moveKind", "moveCode", "moveName", "moveQty", "moveBalance", "moveReason", "moveRef", "moveUser",
+                     "moveTime"], sorted(moves, key=lambda m: m[8]))
+
 insert("Version", ["verVersion", "verFile1Link", "verDate"], [["2.1.4", "http://intranet/tarn/2.1.4.zip", "2026-11-01 09:00:00"]])
 
 (root / "scripts/demo-data.sql").write_text("\n".join(out) + "\n", encoding="utf-8")

@@ -10,6 +10,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/HistoryIndex.h"
+#include "data/StockMoves.h"
 #include "erp/IpLookup.h"
 #include "erp/ErpDownload.h"
 #include "erp/ErpSession.h"
@@ -270,6 +271,7 @@ void TfDBMasterMain::btnLoginClick()
                 m_ui->edtPW->clear();
                 m_ui->lbeLoginMsg->setText(QStringLiteral("TarnDB에 로그인 되었습니다."));
                 PrepareHistoryIndex();
+                PrepareStockLedger();
             } else {
                 session::DBLOGIN_OK = false;
                 m_ui->edtPW->clear();
@@ -321,6 +323,19 @@ void TfDBMasterMain::PrepareHistoryIndex()
     } catch (const std::exception& e) {
         restoreAllCursors();
         Dialogs::message(this, QStringLiteral("변경 이력 색인을 만들지 못했습니다. 이력 조회에 예전 기록이 빠질 수 있습니다.\n%1")
+                                   .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void TfDBMasterMain::PrepareStockLedger()
+{
+    // A database made before the stock ledger gets its tables here; without them every stock write would fail,
+    // so a failure is said at once rather than at the first save.
+    try {
+        stock::ensureTables(DataModule::instance());
+    } catch (const std::exception& e) {
+        restoreAllCursors();
+        Dialogs::message(this, QStringLiteral("재고 이력 테이블을 만들지 못했습니다. 재고를 바꾸는 저장이 실패할 수 있습니다.\n%1")
                                    .arg(QString::fromUtf8(e.what())));
     }
 }

@@ -31,6 +31,7 @@ public:
     bool UserLogin(const QString& id, const QString& pw);
     // Indexes the change-log rows that have no record keys yet (once per database, with progress).
     void PrepareHistoryIndex();
+    void PrepareStockLedger();
     void UserInIOpen(const QString& path);
     void UserInIMaker(const QString& path);
     void btnLoginClick();

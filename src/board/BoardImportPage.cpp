@@ -8,6 +8,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/StockMoves.h"
 #include "data/SaveConflicts.h"
 #include "grid/ListEntry.h"
 #include "platform/BusyScope.h"
@@ -452,6 +453,15 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
     QString failure;
     QString code;
     QString codeWhere;
+    const QString sheetReference = u"시트 "_s + xl.sheetName();
+    // The stocks of the chips ahead, read a block at a time: their movements are new − stored.
+    const int codeField = xl.fieldIndex(u"F7"_s);
+    stock::StockLookAhead stocks(dm, stock::StockKind::Chip, [&xl, codeField](int from, int count) {
+        QStringList codes;
+        for (int r = from; codeField >= 0 && r < std::min(xl.recordCount(), from + count); ++r)
+            codes << xl.cell(r, codeField).toText();
+        return codes;
+    });
     try {
         while (!xl.eof()) {
             keepResponsive();
@@ -468,6 +478,8 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                 Transaction tx(dm);
                 q.close();
                 q.clear();
+                // The stock stored now, held until the chip's movement is written with it.
+                const double storedStock = stocks.before(xl.recNo(), code).value_or(0.0);
                 q.add(board::kSheetChipSelect);
                 q.paramByName(u"P1"_s).setText(code);
                 q.open();
@@ -492,6 +504,10 @@ void BoardImportPage::ExcelPBAMasterToPBAChip()
                     q.paramByName(u"N1"_s).setText(code);
                 q.execSql();
                 Logging(q, QString());
+                const double newStock = q.paramByName(u"P11"_s).value().toDouble();
+                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock, newStock, stock::kReasonSheet,
+                                    sheetReference);
+                stocks.wrote(code, newStock);
                 tx.commit();
                 ++written;
             }
@@ -720,6 +736,15 @@ void BoardImportPage::PBAChipInputUpdate()
         params << j - first + 1;
         positions << j;
     }
+    // A paste that carries the stock moves it: the stored stocks of the chips ahead are read (and held) a block
+    // at a time.
+    const qsizetype stockColumn = columns.indexOf(u"pbaStock2"_s);
+    stock::StockLookAhead stocks(dm, stock::StockKind::Chip, [&lines, partNumber](int from, int count) {
+        QStringList codes;
+        for (int r = from; r < std::min(int(lines.size()), from + count); ++r)
+            codes << DeletFirstEndBlack(pasteField(lines[size_t(r)], partNumber));
+        return codes;
+    });
     const QString update = board::pasteChipUpdate(columns, params);
     const QString insert = board::pasteChipInsert(columns, params);
 
@@ -739,6 +764,7 @@ void BoardImportPage::PBAChipInputUpdate()
             Transaction tx(dm);
             q.close();
             q.clear();
+            const double storedStock = stockColumn >= 0 ? stocks.before(i, code).value_or(0.0) : 0.0;
             q.add(board::kPasteChipSelect);
             q.paramByName(u"P1"_s).setText(code);
             q.open();
@@ -759,6 +785,12 @@ void BoardImportPage::PBAChipInputUpdate()
                 q.paramByName(u"N1"_s).setText(code);
             q.execSql();
             Logging(q, QString());
+            if (stockColumn >= 0) {
+                const double newStock = q.paramByName(u"P%1"_s.arg(params[stockColumn])).value().toString().toDouble();
+                stock::recordChange(dm, stock::StockKind::Chip, code, {}, storedStock, newStock, stock::kReasonSheet,
+                                    u"부품List 넣기"_s);
+                stocks.wrote(code, newStock);
+            }
             tx.commit();
         } catch (const Error& e) {
             q.close();

@@ -88,6 +88,7 @@ TfPBA::TfPBA(QWidget* owner)
     setupSearchPanel();
     setupPlanner();
     setupHistory();
+    setupStocktake();
     setupScanning();
     setupSettings();
 
@@ -218,19 +219,26 @@ void TfPBA::setupPlanner()
     addMenu(u->astgSearch, &TfPBA::btnSearchWhereUsedClick);
 }
 
-void TfPBA::btnWhereUsedClick()
+void TfPBA::chosenChip(QString& code, QString& name) const
 {
     // Only a chip master search lists parts; a board products search leaves nothing to look up.
     const Query* q = m_itemModel->query();
     const int row = m_ui->dbgAllItem->currentIndex().row();
     const int codeField = q->fieldIndex(u"PartNumber"_s);
     const int nameField = q->fieldIndex(u"종류"_s);
-    QString code, name;
+    code.clear();
+    name.clear();
     if (codeField >= 0 && row >= 0 && row < q->recordCount()) {
         code = FieldValue(q->value(row, codeField)).asString();
         if (nameField >= 0)
             name = FieldValue(q->value(row, nameField)).asString();
     }
+}
+
+void TfPBA::btnWhereUsedClick()
+{
+    QString code, name;
+    chosenChip(code, name);
     requests::showWhereUsed(this, code, name);
 }
 

@@ -48,6 +48,13 @@ public:
     // The pages " 입고작업" and "출고작업" (both kept hidden).
     requests::StockPage* stockInPage() const { return m_stockInPage; }
     requests::StockPage* stockOutPage() const { return m_stockOutPage; }
+    // The page "재고실사" (a stock::StocktakePage, objectName "StocktakePage").
+    QWidget* stocktakePage() const { return m_stocktakePage; }
+    // "재고 이력" of the part chosen in the item list / the BOM grid.
+    void btnStockHistoryClick();
+    void btnBOMStockHistoryClick();
+    // The part number and name of the chip chosen in the item list; empty when it lists no chips.
+    void chosenChip(QString& code, QString& name) const;
     // The page "소요량 계획".
     requests::BuildPlanPage* planPage() const { return m_planPage; }
     // The page "재고 스캔" (a stock::ChipScanPage, objectName "pnlChipScan"): chips booked in and out with a
@@ -151,6 +158,7 @@ private:
     void setupRequestPages();
     void setupPlanner();
     void setupHistory();
+    void setupStocktake();
     void setupScanning();
     // The worksheets of the scan page, for the font and row-height spin edits.
     QList<StringGrid*> scanGrids() const;
@@ -168,6 +176,7 @@ private:
     requests::PurchaseRequestPage* m_purchasePage = nullptr;
     requests::StockPage* m_stockInPage = nullptr;
     requests::StockPage* m_stockOutPage = nullptr;
+    QWidget* m_stocktakePage = nullptr;
     requests::BuildPlanPage* m_planPage = nullptr;
     QWidget* m_scanPage = nullptr;
     LabelSettings m_labels;

@@ -415,6 +415,13 @@ void DataModule::commitTransaction()
         rollbackTransaction();
         throw Error(QStringLiteral("작업 중 오류가 있어 저장하지 않았습니다."));
     }
+    try {
+        for (CommitParticipant* p : m_participants)
+            p->beforeCommit();
+    } catch (...) {
+        rollbackTransaction();
+        throw;
+    }
     QSqlDatabase db = FDCon();
     if (!db.commit()) {
         const QSqlError e = db.lastError();
@@ -424,6 +431,8 @@ void DataModule::commitTransaction()
             db.rollback();
         if (m_deferred)
             m_deferred->transactionEnded(false);
+        for (CommitParticipant* p : m_participants)
+            p->rolledBack();
         throwFailure(e);
     }
     m_txDepth = 0;
@@ -444,6 +453,8 @@ void DataModule::rollbackTransaction()
     m_txRollbackOnly = false;
     if (m_deferred)
         m_deferred->transactionEnded(false);
+    for (CommitParticipant* p : m_participants)
+        p->rolledBack();
     QSqlDatabase db = FDCon();
     // A closed link has already lost the transaction on the server's side.
     if (db.isOpen() && !db.rollback())

@@ -113,6 +113,19 @@ public:
     };
     void setDeferredWrites(DeferredWrites* writes) { m_deferred = writes; }
 
+    // Rows that belong to the work of the outermost transaction and are gathered while it runs (stock movements),
+    // written in one statement right before it commits, inside it: a failure there rolls the whole work back.
+    // A rollback drops what was gathered.
+    class CommitParticipant
+    {
+    public:
+        virtual ~CommitParticipant() = default;
+        // Writes what was gathered. Throws Error.
+        virtual void beforeCommit() = 0;
+        virtual void rolledBack() = 0;
+    };
+    void addCommitParticipant(CommitParticipant* participant) { m_participants.push_back(participant); }
+
 private:
     void tmrDBStateTimer();
     bool peerHungUp() const;
@@ -133,6 +146,7 @@ private:
 
     std::function<void(DatabaseSettings&)> m_beforeConnect;
     DeferredWrites* m_deferred = nullptr;
+    std::vector<CommitParticipant*> m_participants;
     // prepared statements by their text, for as long as the connection lasts
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
     // results read on demand, let go of before the connection closes

@@ -1,5 +1,6 @@
 #include "data/QueryModel.h"
 
+#include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/SaveConflicts.h"
 #include "platform/Error.h"
@@ -261,11 +262,16 @@ QVariant QueryModel::fromEditor(int column, const QVariant& value) const
     return text;
 }
 
-// Adds "WHERE <identifying fields> LIMIT 1" for a stored row and binds the row's values as they are now.
-void QueryModel::addRowCondition(Query& q, int row) const
+// Adds "WHERE <identifying fields> LIMIT 1" for a stored row and binds the row's values as they are now; with
+// `alsoColumn`, that field must also still hold what the row shows.
+void QueryModel::addRowCondition(Query& q, int row, int alsoColumn) const
 {
     QStringList parts;
     std::vector<QVariant> values;
+    if (alsoColumn >= 0) {
+        parts << QStringLiteral("%1 <=> :K%2").arg(quoteName(originName(alsoColumn))).arg(values.size());
+        values.push_back(m_query->value(row, alsoColumn));
+    }
     const QStringList& keys = keyFields();
     for (int c = 0; c < m_query->fieldCount(); ++c) {
         const QString name = originName(c);
@@ -332,6 +338,8 @@ bool QueryModel::storeEdit(const QModelIndex& index, const QVariant& value)
         emit dataChanged(index, index);
         return true;
     }
+    if (m_balance.moved && originName(col).compare(m_balance.column, Qt::CaseInsensitive) == 0)
+        return storeBalanceEdit(index, v);
     // Posting an edit of a stored row: UPDATE … WHERE the row's identifying values … LIMIT 1
     ShortLockWait shortWait(m_query->module());
     Query q(nullptr, m_query->module());
@@ -343,6 +351,41 @@ bool QueryModel::storeEdit(const QModelIndex& index, const QVariant& value)
         throw Error(QStringLiteral("고친 행을 테이블에서 찾지 못했습니다. 다른 사용자가 지웠거나 바꾸었을 수 있습니다. 목록을 다시 검색하세요."));
     m_query->setValue(row, col, v);
     emit statementExecuted(q);
+    emit dataChanged(index, index);
+    return true;
+}
+
+void QueryModel::setBalanceColumn(const QString& column, std::function<void(int, double, double)> moved)
+{
+    m_balance = {column, std::move(moved)};
+}
+
+// A running balance is written only over the value the row shows (another user's change since is refused, not
+// overwritten), with its movement in the same transaction.
+bool QueryModel::storeBalanceEdit(const QModelIndex& index, const QVariant& v)
+{
+    const int row = index.row();
+    const int col = index.column();
+    DataModule* dm = m_query->module() ? m_query->module() : DataModule::instance();
+    const QVariant old = m_query->value(row, col);
+    Transaction tx(dm);
+    Query q(nullptr, dm);
+    q.add(QStringLiteral("UPDATE %1 SET %2 = :V").arg(quoteName(postingTable()), quoteName(originName(col))));
+    q.paramByName(QStringLiteral("V")).setValue(v);
+    addRowCondition(q, row, col);
+    q.execSql();
+    const bool same = old.isNull() == v.isNull() && (old.isNull() || old.toDouble() == v.toDouble());
+    if (q.rowsAffected() == 0 && !same) {
+        if (!rowStillThere(row))
+            throw Error(QStringLiteral("고친 행을 테이블에서 찾지 못했습니다. 다른 사용자가 지웠거나 바꾸었을 수 있습니다. 목록을 다시 검색하세요."));
+        throw Error(QStringLiteral("이 목록을 읽은 뒤 다른 곳에서 재고가 바뀌었습니다. 목록을 다시 검색한 뒤 입력하세요. 저장하지 않았습니다."));
+    }
+    if (q.rowsAffected() > 0) {
+        emit statementExecuted(q);
+        m_balance.moved(row, old.isNull() ? 0.0 : old.toDouble(), v.isNull() ? 0.0 : v.toDouble());
+    }
+    tx.commit();
+    m_query->setValue(row, col, v);
     emit dataChanged(index, index);
     return true;
 }

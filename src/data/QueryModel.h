@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 
 namespace tarn {
 
@@ -39,6 +40,10 @@ public:
     // The table edits are posted to now; empty when none (read-only, cached, or no target).
     QString postingTable() const;
     bool isEditable() const;
+    // A table column that holds a running balance (a stock): an edit of it is written only while the stored value
+    // is still the one the row shows (else refused), and `moved(row, before, after)` runs in the same transaction
+    // as the write (the stock's movement). An empty column: none.
+    void setBalanceColumn(const QString& column, std::function<void(int row, double before, double after)> moved);
     // Column captions; missing ones show the field name.
     void setTitles(const QStringList& titles);
 
@@ -84,7 +89,8 @@ private:
     void reset();
     // Shows the rows the query has read beyond those the view knows.
     void syncRows();
-    void addRowCondition(Query& q, int row) const;
+    void addRowCondition(Query& q, int row, int alsoColumn = -1) const;
+    bool storeBalanceEdit(const QModelIndex& index, const QVariant& value);
     QVariant fromEditor(int column, const QVariant& value) const;
     bool storeEdit(const QModelIndex& index, const QVariant& value);
     bool rowStillThere(int row) const;
@@ -96,6 +102,11 @@ private:
     QStringList m_keyFields;
     QStringList m_origins;
     QStringList m_titles;
+    struct Balance
+    {
+        QString column;
+        std::function<void(int, double, double)> moved;
+    } m_balance;
     int m_newRow = -1;
     int m_rowCount = 0;   // rows the view knows
 };

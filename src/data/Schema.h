@@ -9,7 +9,7 @@ namespace tarn::schema {
 // The version of the tables and columns schema.sql makes. Raise it whenever schema.sql changes: backups record
 // it, and a program refuses to restore a backup of a newer schema than its own (it would drop what it does not
 // know of).
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 // The statements of the schema file, one per entry, comments removed.
 QStringList statements();

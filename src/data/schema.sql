@@ -356,6 +356,46 @@ CREATE TABLE IF NOT EXISTS `LoggingKeyFill` (
   `filledTo` INT NOT NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+-- The stock ledger: one row per change of a stock (`moveKind` names the stock: "PBAChip" pbaStock2, "ECOUNTItem"
+-- BAL_QTY, "proStock" and "proBanStock" of a product, whose key also needs `moveName`), the change, the balance
+-- after it, why ("입고", "출고", "생산입력", "직접입력", "엑셀입력", "ERP", "실사"), a reference, who and when.
+CREATE TABLE IF NOT EXISTS `StockMove` (
+  `moveNo` BIGINT NOT NULL AUTO_INCREMENT,
+  `moveKind` VARCHAR(16) NOT NULL,
+  `moveCode` VARCHAR(255) NOT NULL,
+  `moveName` VARCHAR(255) NOT NULL DEFAULT '',
+  `moveQty` DOUBLE NOT NULL,
+  `moveBalance` DOUBLE NOT NULL,
+  `moveReason` VARCHAR(32) NOT NULL,
+  `moveRef` VARCHAR(255) NOT NULL DEFAULT '',
+  `moveUser` VARCHAR(255) NOT NULL DEFAULT '',
+  `moveTime` DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (`moveNo`),
+  KEY `ix_stockmove_part` (`moveKind`, `moveCode`, `moveNo`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The stocktake's count sheet, one per stock kind, kept until its counts are booked: the part, its place in the
+-- sheet, the count (NULL: not counted yet) and the stock stored when the count was entered.
+CREATE TABLE IF NOT EXISTS `StockCount` (
+  `cntKind` VARCHAR(16) NOT NULL,
+  `cntCode` VARCHAR(255) NOT NULL,
+  `cntSeq` INT NOT NULL,
+  `cntQty` DOUBLE NULL,
+  `cntBooked` DOUBLE NULL,
+  `cntUser` VARCHAR(255) NOT NULL DEFAULT '',
+  `cntTime` DATETIME NULL,
+  PRIMARY KEY (`cntKind`, `cntCode`),
+  KEY `ix_stockcount_seq` (`cntKind`, `cntSeq`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- When each part was last counted.
+CREATE TABLE IF NOT EXISTS `StockCounted` (
+  `cntKind` VARCHAR(16) NOT NULL,
+  `cntCode` VARCHAR(255) NOT NULL,
+  `cntDate` DATETIME NOT NULL,
+  PRIMARY KEY (`cntKind`, `cntCode`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 -- Log numbers a fill passed without seeing their row (a transaction still open then, a rollback, a delete):
 -- later fills look there again, for a day.
 CREATE TABLE IF NOT EXISTS `LoggingKeyGap` (

@@ -5,6 +5,7 @@
 #include "data/Session.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/StockMoves.h"
 #include "erp/ErpData.h"
 #include "erp/ErpSession.h"
 #include "platform/Dialogs.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,12 @@ const QString kStockConfirm = u"이카운트에서 재고을 다운로드하여 
 const QString kNotLoggedIn = u"로그인이 되지 않았습니다"_s;
 const QString kStopped = u"중지되었습니다."_s;
 const QString kSelectCode = u"Select PROD_CD From ECOUNTItem where PROD_CD = :P1 "_s;
+// The stock download's look-up, which also reads the stored balance and holds the row until its movement is written.
+const QString kSelectStock = u"Select PROD_CD, BAL_QTY From ECOUNTItem where PROD_CD = :P1 FOR UPDATE"_s;
+const QString kErpReference = u"이카운트 재고 다운로드"_s;
+constexpr int kDeadlock = 1213;
+// At most this many balances share one transaction (it also ends whenever events are to be handled).
+constexpr int kStockBatch = 200;
 
 // The values of the item being written; refilled for every item and left holding the last one.
 QStringList g_values;
@@ -189,15 +197,22 @@ void EcountToDBInputUpdate(const QString& code, const QStringList& values)
 
 void EcountStockToDBInputUpdate(const QString& code, double qty)
 {
+    DataModule* dm = DataModule::instance();
     Query& q = downloadQuery();
+    // The balance moves with its movement (new − stored) in one transaction: the download's batch when it runs
+    // in one, else its own. A refused row leaves the batch as it was.
+    std::optional<Transaction> own;
+    if (!dm->inTransaction())
+        own.emplace(dm);
     try {
         q.close();
         q.clear();
-        q.add(kSelectCode);
+        q.add(kSelectStock);
         q.paramByName(u"P1"_s).setText(code);
         q.open();
         if (q.recordCount() <= 0)
             return;
+        const double stored = FieldValue(q.value(0, 1)).asFloat();
         q.close();
         q.clear();
         q.add(u"Update ECOUNTItem Set "_s);
@@ -206,8 +221,15 @@ void EcountStockToDBInputUpdate(const QString& code, double qty)
         q.paramByName(u"N1"_s).setText(code);
         q.paramByName(u"P1"_s).setValue(qty);
         q.execSql();
+        stock::recordChange(dm, stock::StockKind::Item, code, {}, stored, qty, stock::kReasonErp, kErpReference);
+        if (own)
+            own->commit();
     } catch (const Error& e) {
         rethrowIfLinkLost(e);
+        // A deadlock takes the whole batch back on the server: what it held is not written, so the run cannot
+        // go on as if it were.
+        if (e.nativeCode() == kDeadlock)
+            throw Error(u"다른 사용자의 저장과 겹쳐 재고 다운로드를 중단했습니다: "_s + e.message(), e.nativeCode());
     }
 }
 
@@ -227,8 +249,10 @@ void endRefusedSession(const QByteArray& response)
 
 // The record loop both downloads share: events handled every few milliseconds so "중지" is seen, the stop check, the record's
 // write, the progress bar.
+// `beforePump` runs right before events are handled (a loop that holds a transaction ends it there).
 template <class WriteRecord>
-void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB, WriteRecord&& write)
+void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB, WriteRecord&& write,
+                const std::function<void()>& beforePump = {})
 {
     const QJsonArray records = erpResultArray(response);
     const qsizetype n = records.size();
@@ -237,7 +261,11 @@ void recordLoop(QWidget* window, const QByteArray& response, QProgressBar* pgbIt
     const QPointer<QProgressBar> bar(pgbItemInsertDB);
     startBar(bar, n);
     for (qsizetype k = 0; k < n; ++k) {
-        keepResponsive();
+        if (pumpDue()) {
+            if (beforePump)
+                beforePump();
+            keepResponsive();
+        }
         if (session::Stop_flg) {
             Dialogs::message(owner, kStopped);
             return;
@@ -259,10 +287,54 @@ void JSONResult(QWidget* window, const QByteArray& response, QProgressBar* pgbIt
 
 void JSONStockResult(QWidget* window, const QByteArray& response, QProgressBar* pgbItemInsertDB)
 {
-    recordLoop(window, response, pgbItemInsertDB, [](const QJsonValue& balance, qsizetype k) {
-        const ErpStockBalance b = erpStockBalance(balance, k);
-        EcountStockToDBInputUpdate(b.code, b.qty);
-    });
+    // Balances are written in short transactions of several records each, so their movements go in one statement
+    // per batch. A batch ends before events are handled (the download is shared work: another window may save
+    // meanwhile, and that must not join the batch), and when the loop ends, stops or fails (then the batch rolls
+    // back unless it was complete: rows before it stay written).
+    DataModule* dm = DataModule::instance();
+    std::optional<Transaction> batch;
+    int inBatch = 0;
+    // A link lost when a batch begins or ends ends the run as a lost row would.
+    auto linkLost = [](const Error& e) {
+        rethrowIfLinkLost(e);
+        throw e;
+    };
+    auto endBatch = [&] {
+        if (batch) {
+            try {
+                batch->commit();
+            } catch (const Error& e) {
+                batch.reset();
+                linkLost(e);
+            }
+            batch.reset();
+        }
+        inBatch = 0;
+    };
+    try {
+        recordLoop(window, response, pgbItemInsertDB, [&](const QJsonValue& balance, qsizetype k) {
+            const ErpStockBalance b = erpStockBalance(balance, k);
+            if (!batch && dm) {
+                try {
+                    batch.emplace(dm);
+                } catch (const Error& e) {
+                    linkLost(e);
+                }
+            }
+            EcountStockToDBInputUpdate(b.code, b.qty);
+            if (++inBatch >= kStockBatch)
+                endBatch();
+        }, endBatch);
+    } catch (...) {
+        // The records before the one that ended the run stay written, as they would one by one.
+        try {
+            endBatch();
+        } catch (const Error&) {
+            // the link is gone, and the batch with it; the first failure is the one to tell
+        }
+        throw;
+    }
+    endBatch();
 }
 
 void btnItemInsertDBClick(QWidget* window, ErpSession& erp, QComboBox* cbbProType, QProgressBar* pgbItemInsertDB)

@@ -20,13 +20,25 @@ void delay(int ms)
     } while (tickCount() <= start + ms);
 }
 
+namespace {
+QElapsedTimer& sinceLastPump()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+} // namespace
+
+bool pumpDue(int intervalMs)
+{
+    return !sinceLastPump().isValid() || sinceLastPump().elapsed() >= intervalMs;
+}
+
 void keepResponsive(int intervalMs)
 {
-    static QElapsedTimer sinceLastPump;
-    if (sinceLastPump.isValid() && sinceLastPump.elapsed() < intervalMs)
+    if (!pumpDue(intervalMs))
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    sinceLastPump.start();
+    sinceLastPump().start();
 }
 
 } // namespace tarn

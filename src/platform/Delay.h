@@ -10,5 +10,8 @@ void delay(int ms);
 // time they were, otherwise it returns at once. A stop button is then seen and the progress bar moves within a
 // few tens of milliseconds, without a pause per record that would cost more than the records themselves.
 void keepResponsive(int intervalMs = 15);
+// Whether keepResponsive(intervalMs) would handle events now: a loop that holds a transaction over several
+// records ends it first, so nothing another window does while events are handled joins it.
+bool pumpDue(int intervalMs = 15);
 
 } // namespace tarn

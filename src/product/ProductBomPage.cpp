@@ -5,6 +5,7 @@
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/SaveConflicts.h"
+#include "data/StockMoves.h"
 #include "grid/GridConventions.h"
 #include "grid/ListEntry.h"
 #include "grid/StringGrid.h"
@@ -503,6 +504,7 @@ void ProductBomPage::saveTypedStock(int row, double typed)
     u.paramByName(u"N1"_s).setText(itemCode);
     u.execSql();
     Logging(u, QString());
+    stock::recordChange(dm, stock::StockKind::Item, itemCode, {}, storedValue, typed, stock::kReasonTyped);
     tx.commit();
     reloadSelected();
 }

@@ -3,6 +3,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/StockMoves.h"
 #include "data/SaveConflicts.h"
 #include "platform/Error.h"
 #include "platform/Formats.h"
@@ -51,9 +52,17 @@ void insertProduct(Query& q, const ProductRecord& r)
 
 namespace {
 
+// The stocks stored before a save (NULL as 0), for the ledger's movements.
+struct StoredStocks
+{
+    double semi = 0;
+    double finished = 0;
+};
+
 // The stocks to write for a row that showed `shown`: the stored ones, or the typed ones while nothing changed
-// them since the row was loaded. Runs inside the caller's transaction with the product row locked.
-void settleStocks(ProductRecord& r, const ShownStocks& shown)
+// them since the row was loaded. Runs inside the caller's transaction with the product row locked. Returns the
+// stocks stored before, or nothing for a new product.
+std::optional<StoredStocks> settleStocks(ProductRecord& r, const ShownStocks& shown)
 {
     Query q(nullptr, DataModule::instance());
     q.add(kProductStocksSelect + u" FOR UPDATE"_s);
@@ -61,7 +70,8 @@ void settleStocks(ProductRecord& r, const ShownStocks& shown)
     q.paramByName(u"N2"_s).setText(r.name);
     q.open();
     if (q.recordCount() == 0)
-        return;   // a new product: the typed stocks are its first ones
+        return std::nullopt;   // a new product: the typed stocks are its first ones
+    const StoredStocks before{FieldValue(q.value(0, 0)).asFloat(), FieldValue(q.value(0, 1)).asFloat()};
     const QVariantList loaded = shown.loaded.toList();
     struct Stock
     {
@@ -87,6 +97,18 @@ void settleStocks(ProductRecord& r, const ShownStocks& shown)
                         + formatFloat(u"#,##0.###"_s, storedValue)
                         + u"(으)로 바뀌었습니다. 다시 읽은 뒤 입력하세요. 저장하지 않았습니다."_s);
     }
+    return before;
+}
+
+// The typed stocks of a save as movements from what was stored (a new product's from nothing).
+void recordTypedStocks(const ProductRecord& r, const std::optional<StoredStocks>& before)
+{
+    DataModule* dm = DataModule::instance();
+    const StoredStocks was = before.value_or(StoredStocks{});
+    stock::recordChange(dm, stock::StockKind::SemiProduct, r.code, r.name, was.semi, double(r.semiStock),
+                        stock::kReasonTyped);
+    stock::recordChange(dm, stock::StockKind::Product, r.code, r.name, was.finished, double(r.stock),
+                        stock::kReasonTyped);
 }
 
 } // namespace
@@ -97,11 +119,14 @@ ProductRecord ProductsInput(const ProductRecord& record, const ShownStocks* show
     ProductRecord r = record;
     ShortLockWait shortWait;
     Transaction tx(DataModule::instance());
-    if (shown)
-        settleStocks(r, *shown);
+    // Without a row that showed stocks, the record's stocks are what is to be written.
+    ShownStocks typed;
+    typed.semiTyped = typed.stockTyped = true;
+    const std::optional<StoredStocks> before = settleStocks(r, shown ? *shown : typed);
     Query& q = *DataModule::instance()->fdqBOM;
     if (!productExists(q, r)) {
         insertProduct(q, r);
+        recordTypedStocks(r, std::nullopt);
         tx.commit();
         return r;
     }
@@ -122,6 +147,7 @@ ProductRecord ProductsInput(const ProductRecord& record, const ShownStocks* show
     q.paramByName(u"N2"_s).setText(r.name);
     q.execSql();
     Logging(q, QString());
+    recordTypedStocks(r, before);
     tx.commit();
     return r;
 }
@@ -135,6 +161,8 @@ void BOMtoProductsInput(const ProductRecord& r)
 
 Stocks applyProductionInput(const QString& code, const QString& name, qint64 quantity)
 {
+    // The stocks read back are the ones this statement left, and its two movements go with it.
+    Transaction tx(DataModule::instance());
     Query& q = *DataModule::instance()->fdqBOM;
     q.close();
     q.clear();
@@ -158,6 +186,13 @@ Stocks applyProductionInput(const QString& code, const QString& name, qint64 qua
         s.semi = q.field(0).asFloat();
         s.finished = q.field(1).asFloat();
     }
+    DataModule* dm = DataModule::instance();
+    const QString reference = u"["_s + code + u"] "_s + name;
+    stock::recordChange(dm, stock::StockKind::SemiProduct, code, name, s.semi + double(quantity), s.semi,
+                        stock::kReasonProduction, reference);
+    stock::recordChange(dm, stock::StockKind::Product, code, name, s.finished - double(quantity), s.finished,
+                        stock::kReasonProduction, reference);
+    tx.commit();
     return s;
 }
 

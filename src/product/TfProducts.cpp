@@ -100,6 +100,7 @@ TfProducts::TfProducts(QWidget* owner) : WorkWindow(owner), m_ui(std::make_uniqu
     connectEvents();
     setupPlanner();
     setupHistory();
+    setupStocktake();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     show();

@@ -61,6 +61,11 @@ public:
     requests::PurchaseRequestPage* purchasePage() const { return m_purchasePage; }
     requests::StockPage* stockInPage() const { return m_stockInPage; }
     requests::StockPage* stockOutPage() const { return m_stockOutPage; }
+    // The page "재고실사" (a stock::StocktakePage, objectName "StocktakePage").
+    QWidget* stocktakePage() const { return m_stocktakePage; }
+    // "재고 이력" of the part chosen in the item list / the BOM grid.
+    void btnStockHistoryClick();
+    void btnBOMStockHistoryClick();
 
     // --- product list ------------------------------------------------------------------------------------------
     void BOMListOpen(const QString& filter, const QString& orderColumn);
@@ -128,6 +133,7 @@ private:
     void setupRequestPages();
     void setupPlanner();
     void setupHistory();
+    void setupStocktake();
     void setupSettings();
     void setupScanning();
     void connectEvents();
@@ -140,6 +146,7 @@ private:
     requests::PurchaseRequestPage* m_purchasePage = nullptr;
     requests::StockPage* m_stockInPage = nullptr;
     requests::StockPage* m_stockOutPage = nullptr;
+    QWidget* m_stocktakePage = nullptr;
     WindowSettings m_settings;
     QList<StringGrid*> m_fontGrids;
     bool m_orderByName = false;

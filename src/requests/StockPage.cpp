@@ -3,6 +3,7 @@
 #include "data/ChangeLog.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "data/StockMoves.h"
 #include "data/SaveConflicts.h"
 #include "grid/GridConventions.h"
 #include "grid/StringGrid.h"
@@ -14,6 +15,7 @@
 #include "requests/GridExport.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -484,6 +486,8 @@ double StockPage::astgIpGoApply(int row, double& written)
     q.paramByName(u"N1"_s).setText(code);
     q.execSql();
     Logging(q, QString());
+    stock::recordChange(dm, host() == Host::Product ? stock::StockKind::Item : stock::StockKind::Chip, code, {}, stored,
+                        written, m_movement == Movement::In ? stock::kReasonIn : stock::kReasonOut, m_applyReference);
     tx.commit();
 
     // The row now shows what is stored, with nothing left to book: saving it again adds nothing.
@@ -538,6 +542,9 @@ void StockPage::btnCheckApplyClick()
     WaitCursor wait;
     // The server's own wait (50 s by default, per row) would freeze the window.
     ShortLockWait shortWait(DataModule::instance());
+    // The rows of one "체크적용" share one reference in the stock history.
+    m_applyReference = (m_movement == Movement::In ? u"입고작업 "_s : u"출고작업 "_s)
+                       + QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
     int saved = 0;
     // What each item's stored stock should be now: the stock shown, until a row of this save wrote the item;
     // two rows of one item then meet the first row's result, which is no change made elsewhere.

@@ -99,6 +99,7 @@ private:
     StockStatements m_sql;
     QLineEdit* m_setQuantity = nullptr;
     QProgressBar* m_progress = nullptr;
+    QString m_applyReference; // the stock history's reference of the rows of one "체크적용"
 };
 
 } // namespace tarn::requests

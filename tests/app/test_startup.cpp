@@ -137,7 +137,7 @@ void TestStartup::embeddedServerFirstAndLaterStart()
         server.ensureReady();
         server.ensureSchema(QStringLiteral("tarn"));
         QVERIFY(server.startedHere());
-        QCOMPARE(tableCount(server.socketPath()), 19); // the program's tables and the change log's record index (LoggingKey, LoggingKeyFill, LoggingKeyGap)
+        QCOMPARE(tableCount(server.socketPath()), 22); // the program's tables, the change log's record index (LoggingKey, LoggingKeyFill, LoggingKeyGap) and the stock ledger (StockMove, StockCount, StockCounted)
         // a second program of the same user reuses the running server and leaves it running
         EmbeddedServer other(base);
         other.ensureReady();
@@ -154,7 +154,7 @@ void TestStartup::embeddedServerFirstAndLaterStart()
         server.ensureReady();
         server.ensureSchema(QStringLiteral("tarn"));
         qInfo("later start: %lld ms", t.elapsed());
-        QCOMPARE(tableCount(server.socketPath()), 19);
+        QCOMPARE(tableCount(server.socketPath()), 22);
         server.stop();
     }
 }

@@ -68,7 +68,7 @@ void TestProductView::menuOpensTheWindow()
     for (int i = 0; i < pages->count(); ++i)
         captions << pages->tabText(i);
     QCOMPARE(captions, (QStringList{"BOM", " 입고작업", "출고작업", "구매의뢰서", "자재불출요청서", "자재품목리스트", "BOM삽입",
-                                    "소요량 계획"}));
+                                    "소요량 계획", "재고실사"}));
     QCOMPARE(pages->currentWidget(), w->ui()->tabBOM);
     // The header grid's and BOM grid's fixed headers, and an empty numbered BOM grid of 10 rows.
     const StringGrid* header = w->findChild<StringGrid*>("astgProducts");
