@@ -8,6 +8,7 @@
 #include "app/UserAdmin.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
+#include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -83,13 +84,13 @@ CommandLine parse(int argc, char* argv[])
     return c;
 }
 
-QString readPassword()
+QString readPassword(const QString& prompt = QStringLiteral("Password"))
 {
 #ifdef Q_OS_UNIX
     termios old{};
     const bool tty = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
     if (tty) {
-        std::fprintf(stderr, "Password: ");
+        std::fprintf(stderr, "%s: ", prompt.toUtf8().constData());
         termios quiet = old;
         quiet.c_lflag &= tcflag_t(~ECHO);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
@@ -157,6 +158,13 @@ int loadDemoCommand(const QString& file)
     return 0;
 }
 
+// The keys of config.ini that hold secrets.
+bool isSecretKey(const QString& key)
+{
+    return key.endsWith(QLatin1String("Password"), Qt::CaseInsensitive) ||
+           key.compare(QLatin1String("API_CERT_KEY"), Qt::CaseInsensitive) == 0;
+}
+
 int setConfigCommand(const QStringList& assignments)
 {
     // SECTION/Key=value
@@ -174,7 +182,14 @@ int setConfigCommand(const QStringList& assignments)
     for (const QString& a : assignments) {
         const qsizetype slash = a.indexOf(QLatin1Char('/'));
         const qsizetype eq = a.indexOf(QLatin1Char('='));
-        ini.writeString(a.left(slash), a.mid(slash + 1, eq - slash - 1), a.mid(eq + 1));
+        const QString section = a.left(slash);
+        const QString key = a.mid(slash + 1, eq - slash - 1);
+        QString value = a.mid(eq + 1);
+        // A secret typed on the command line stays in the process list and the shell's history: "-" reads it
+        // from standard input instead, one line per key, without echo on a terminal.
+        if (value == QLatin1String("-") && isSecretKey(key))
+            value = readPassword(section + QLatin1Char('/') + key);
+        ini.writeString(section, key, value);
     }
     ini.setOwnerOnly(true);
     return ini.updateFile() ? 0 : 1;
@@ -185,6 +200,9 @@ const char* const kUsage =
     "       tarn-materials [--home DIR] --add-user ID      (password read from standard input)\n"
     "       tarn-materials [--home DIR] --load-demo FILE   (demo data into an empty database)\n"
     "       tarn-materials [--home DIR] --set-config SECTION/Key=value ...\n"
+    "           a secret key (a key ending in Password, and ERP/API_CERT_KEY) given as Key=- is read from\n"
+    "           standard input, one line per key, without echo on a terminal, so that it stays out of the\n"
+    "           process list and the shell history: tarn-materials --set-config Database/Password=-\n"
     "       tarn-materials [--home DIR] --backup FILE      (a copy of the database while others keep working)\n"
     "       tarn-materials [--home DIR] --restore FILE [--yes]   (the database as the backup holds it)\n";
 
@@ -299,7 +317,15 @@ int runApplication(int argc, char* argv[])
 
     QApplication app(argc, argv);
     quitOnTerminationSignals(app);
-    initialiseRun(cl.home);
+    try {
+        initialiseRun(cl.home);
+    } catch (const Error& e) {
+        // Said before anything runs on a configuration the user did not give.
+        applyStyle(app);
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        Dialogs::message(nullptr, e.message());
+        return 1;
+    }
     applyStyle(app);
 
     Startup startup(config());

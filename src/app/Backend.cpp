@@ -21,18 +21,31 @@ Backend::Backend(const Config& config, QObject* parent)
         settings.socket = m_server->socketPath();
         settings.user = QStringLiteral("root");
         settings.password.clear();
+        settings.tlsCa.clear(); // a private socket of this user's own
     }
     m_dm = new DataModule(settings, parent);
     if (m_server) {
-        m_dm->setBeforeConnect([this](DatabaseSettings& s) {
-            m_server->ensureReady();
-            if (!m_schemaChecked) {
-                m_server->ensureSchema(s.schema);
-                m_schemaChecked = true;
-            }
-            s.socket = m_server->socketPath();
+        m_dm->setBeforeConnect([this](DatabaseSettings& s) { prepareEmbedded(s); });
+        // The private server's own read-only account, granted anew at each connection over the tables there
+        // are by then.
+        m_dm->setReadOnlyAccess(settings, [this](DatabaseSettings& s) {
+            prepareEmbedded(s);
+            s.user = QString::fromLatin1(EmbeddedServer::ReadOnlyUser);
+            s.password = m_server->ensureReadOnlyAccount(s.schema);
         });
+    } else if (!config.dbReadOnlyUser.isEmpty()) {
+        m_dm->setReadOnlyAccess(config.readOnlySettings());
     }
+}
+
+void Backend::prepareEmbedded(DatabaseSettings& s)
+{
+    m_server->ensureReady();
+    if (!m_schemaChecked) {
+        m_server->ensureSchema(s.schema);
+        m_schemaChecked = true;
+    }
+    s.socket = m_server->socketPath();
 }
 
 Backend::~Backend()

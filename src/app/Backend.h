@@ -28,6 +28,9 @@ public:
     static QString embeddedDir();
 
 private:
+    // Makes sure the private server runs and holds the schema; points the connection at its socket.
+    void prepareEmbedded(DatabaseSettings& s);
+
     std::unique_ptr<EmbeddedServer> m_server;
     DataModule* m_dm;
     bool m_schemaChecked = false;

@@ -1,6 +1,9 @@
 #include "app/Config.h"
 
+#include "platform/Error.h"
 #include "platform/IniFile.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -15,6 +18,11 @@ const QString kErp = QStringLiteral("ERP");
 const QString kNet = QStringLiteral("Network");
 const QString kSec = QStringLiteral("Security");
 const QString kBackup = QStringLiteral("Backup");
+
+const QString kUnreadableConfig = QStringLiteral(
+    "설정 파일을 읽을 수 없습니다: %1\n(%2)\n\n"
+    "기본 설정으로 시작하면 공유 서버 대신 빈 내장 데이터베이스에 연결되므로 프로그램을 시작하지 않았습니다. "
+    "파일을 고치거나 백업에서 되살린 뒤 다시 시작하세요. 파일을 지우면 기본 설정으로 새로 만듭니다.");
 
 QString randomPassword()
 {
@@ -33,6 +41,14 @@ Config Config::load(const QString& path)
 {
     Config c;
     IniFile ini(path);
+    // A file that is there but cannot be read (no access, a folder, emptied by a crash) must not quietly become
+    // the defaults: a client of a shared server would start on an empty private database, and a new
+    // administrator password would be written over the old file.
+    QString problem = ini.loadError();
+    if (problem.isEmpty() && ini.exists() && ini.sectionCount() == 0)
+        problem = QStringLiteral("설정이 하나도 없습니다(빈 파일)");
+    if (!problem.isEmpty())
+        throw Error(kUnreadableConfig.arg(QDir::toNativeSeparators(path), problem));
     const QString mode = ini.readString(kDb, QStringLiteral("Mode"), QStringLiteral("embedded")).trimmed();
     c.dbMode = mode.compare(QLatin1String("server"), Qt::CaseInsensitive) == 0 ? DbMode::Server : DbMode::Embedded;
     c.dbHost = ini.readString(kDb, QStringLiteral("Host"), c.dbHost).trimmed();
@@ -44,6 +60,9 @@ Config Config::load(const QString& path)
         c.dbSchema = QStringLiteral("tarn");
     c.dbUser = ini.readString(kDb, QStringLiteral("User"), c.dbUser);
     c.dbPassword = ini.readString(kDb, QStringLiteral("Password"), c.dbPassword);
+    c.dbReadOnlyUser = ini.readString(kDb, QStringLiteral("ReadOnlyUser"), c.dbReadOnlyUser).trimmed();
+    c.dbReadOnlyPassword = ini.readString(kDb, QStringLiteral("ReadOnlyPassword"), c.dbReadOnlyPassword);
+    c.dbTlsCa = ini.readString(kDb, QStringLiteral("TlsCa"), c.dbTlsCa).trimmed();
 
     c.erpZoneHost = ini.readString(kErp, QStringLiteral("ZoneHost"), c.erpZoneHost).trimmed();
     c.erpHost = ini.readString(kErp, QStringLiteral("Host"), c.erpHost).trimmed();
@@ -68,7 +87,8 @@ Config Config::load(const QString& path)
     // Missing keys are added with the values now in use, so the file always documents itself.
     static const QList<QPair<QString, QStringList>> keys = {
         {kDb, {QStringLiteral("Mode"), QStringLiteral("Host"), QStringLiteral("Port"), QStringLiteral("Socket"),
-               QStringLiteral("Schema"), QStringLiteral("User"), QStringLiteral("Password")}},
+               QStringLiteral("Schema"), QStringLiteral("User"), QStringLiteral("Password"),
+               QStringLiteral("ReadOnlyUser"), QStringLiteral("ReadOnlyPassword"), QStringLiteral("TlsCa")}},
         {kErp, {QStringLiteral("ZoneHost"), QStringLiteral("Host"), QStringLiteral("COM_CODE"),
                 QStringLiteral("USER_ID"), QStringLiteral("API_CERT_KEY"), QStringLiteral("TimeoutMs")}},
         {kNet, {QStringLiteral("ExternalIPUrl")}},
@@ -94,6 +114,9 @@ Config Config::load(const QString& path)
         put(kDb, QStringLiteral("Schema"), c.dbSchema);
         put(kDb, QStringLiteral("User"), c.dbUser);
         put(kDb, QStringLiteral("Password"), c.dbPassword);
+        put(kDb, QStringLiteral("ReadOnlyUser"), c.dbReadOnlyUser);
+        put(kDb, QStringLiteral("ReadOnlyPassword"), c.dbReadOnlyPassword);
+        put(kDb, QStringLiteral("TlsCa"), c.dbTlsCa);
         put(kErp, QStringLiteral("ZoneHost"), c.erpZoneHost);
         put(kErp, QStringLiteral("Host"), c.erpHost);
         put(kErp, QStringLiteral("COM_CODE"), c.erpComCode);
@@ -123,6 +146,9 @@ bool Config::save(const QString& path) const
     out.writeString(kDb, QStringLiteral("Schema"), dbSchema);
     out.writeString(kDb, QStringLiteral("User"), dbUser);
     out.writeString(kDb, QStringLiteral("Password"), dbPassword);
+    out.writeString(kDb, QStringLiteral("ReadOnlyUser"), dbReadOnlyUser);
+    out.writeString(kDb, QStringLiteral("ReadOnlyPassword"), dbReadOnlyPassword);
+    out.writeString(kDb, QStringLiteral("TlsCa"), dbTlsCa);
     out.writeString(kErp, QStringLiteral("ZoneHost"), erpZoneHost);
     out.writeString(kErp, QStringLiteral("Host"), erpHost);
     out.writeString(kErp, QStringLiteral("COM_CODE"), erpComCode);
@@ -148,6 +174,15 @@ DatabaseSettings Config::databaseSettings() const
     s.schema = dbSchema;
     s.user = dbUser;
     s.password = dbPassword;
+    s.tlsCa = dbTlsCa;
+    return s;
+}
+
+DatabaseSettings Config::readOnlySettings() const
+{
+    DatabaseSettings s = databaseSettings();
+    s.user = dbReadOnlyUser;
+    s.password = dbReadOnlyPassword;
     return s;
 }
 

@@ -19,6 +19,12 @@ struct Config
     QString dbSchema = QStringLiteral("tarn");
     QString dbUser = QStringLiteral("root");
     QString dbPassword;
+    // The account "SQLOpen" reads through on a shared server (SELECT only, not user.password, no FILE); empty:
+    // SQLOpen is refused there. The embedded server makes its own.
+    QString dbReadOnlyUser;
+    QString dbReadOnlyPassword;
+    // The CA certificate of a shared server reached over TLS (a PEM file); empty: no TLS.
+    QString dbTlsCa;
 
     QString erpZoneHost = QStringLiteral("https://oapi.ecount.com");
     QString erpHost = QStringLiteral("https://oapiAC.ecount.com");
@@ -40,12 +46,16 @@ struct Config
     int backupKeepWeekly = 4;
 
     // Reads the file; missing or unreadable values take their defaults. A missing file (or missing keys) is
-    // written back with the defaults; an administrator password is made up when none is set.
+    // written back with the defaults; an administrator password is made up when none is set. A file that exists
+    // but cannot be read, or holds no settings at all, throws Error (in Korean, naming the file) and is left
+    // as it is.
     static Config load(const QString& path);
     // Writes every key (owner-only permissions).
     bool save(const QString& path) const;
 
     DatabaseSettings databaseSettings() const;
+    // The connection of the read-only account: the database settings with its name and password.
+    DatabaseSettings readOnlySettings() const;
 };
 
 // The configuration of this run.

@@ -13,11 +13,13 @@
 #include "data/StockMoves.h"
 #include "erp/IpLookup.h"
 #include "erp/ErpDownload.h"
+#include "erp/ErpClient.h"
 #include "erp/ErpSession.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
 #include "data/StatementCheck.h"
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -294,8 +296,12 @@ void TfDBMasterMain::btnLoginClick()
                 m_ui->pgbLogin->setValue(100);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         restoreAllCursors();
+        // Failures of the login stay quiet, all but one: an ERP address that sends the credentials on to another
+        // host is something the user must hear about.
+        if (const auto* error = dynamic_cast<const Error*>(&e); error && error->nativeCode() == kRedirectRefused)
+            Dialogs::message(this, error->message());
     }
 }
 
@@ -466,10 +472,14 @@ void TfDBMasterMain::runPanelStatement(bool returnsRows)
     FDQuser->close();
     FDQuser->clear();
     FDQuser->add(m_ui->edtSQL->text());
-    if (returnsRows)
-        FDQuser->open();
-    else
+    if (returnsRows) {
+        // The administrator's query may list users with their stored passwords, but it still only reads: the
+        // server refuses a change inside a read-only transaction, whatever the text hides from the check.
+        DataModule* dm = FDQuser->module() ? FDQuser->module() : DataModule::instance();
+        dm->runReadOnly([this] { FDQuser->open(); });
+    } else {
         FDQuser->execSql();
+    }
 }
 
 void TfDBMasterMain::btnUserOpenClick() { runPanelStatement(true); }

@@ -39,6 +39,7 @@
 #include <QStyle>
 
 #include <exception>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +53,7 @@ const QString kAskApply = u" 체크된 목록을 화면과 같이 조정하겠�
 const QString kNoBoard = u"선택된 PBA가 없습니다."_s;
 const QString kDownArrow = u"▼"_s;
 const QString kNoPartNumber = u"PartNumber가 없는 체크된 행 %1개는 저장하지 않았습니다."_s;
+const QString kQuantityNotSaved = u"수량이 0 이상의 정수가 아닌 행은 저장하지 않았습니다 (체크된 채로 남아 있습니다):"_s;
 
 QString like(const QString& text) { return u"%"_s + text + u"%"_s; }
 
@@ -611,7 +613,7 @@ void TfPBA::btnProductsSearchClick()
 // BOM editing
 
 void TfPBA::astgBOMApply(const QString& boardCode, const QString& boardName, const QString& type,
-                         const QString& partNumber, const QString& reference, const QString& remark, int quantity)
+                         const QString& partNumber, const QString& reference, const QString& remark, qint64 quantity)
 {
     WaitCursor wait;
     Query& q = *fdqUpdate;
@@ -649,6 +651,23 @@ void TfPBA::astgBOMApply(const QString& boardCode, const QString& boardName, con
     Logging(q, QString());
 }
 
+std::variant<qint64, QString> TfPBA::bomQuantityToSave(int row) const
+{
+    const StringGrid* grid = m_ui->stgBOM2;
+    const int col = board::bomQuantity;
+    // A line at 0 is never needed nor ordered, so a word or an empty cell is refused, not stored as 0.
+    const StringGrid::SavedNumber n = grid->savedNumber(col, row, kWholeQuantity);
+    if (!n.ok)
+        return grid->refusedNumberText(col, row, n.fault);
+    if (!n.value)
+        return u"["_s + grid->cells(col, 0) + u"] "_s + QString::number(row) + u"행: 비어 있습니다. 0 이상의 정수를 "
+               u"입력하세요."_s;
+    if (*n.value > double(std::numeric_limits<qint32>::max()))
+        return u"["_s + grid->cells(col, 0) + u"] "_s + QString::number(row) + u"행: ["_s + grid->cells(col, row)
+               + u"]은(는) 너무 큰 수입니다."_s;
+    return qint64(*n.value);
+}
+
 void TfPBA::btnBOMApplyClick()
 {
     StringGrid* grid = m_ui->stgBOM2;
@@ -660,6 +679,9 @@ void TfPBA::btnBOMApplyClick()
         return;
     using namespace board;
     int withoutPart = 0;
+    QStringList refused;
+    // Rows refused for their quantity, to be put back after the reload so that the user can correct them.
+    std::vector<QStringList> keep;
     // All the ticked lines or none: a failure halfway leaves the BOM as it was.
     std::vector<int> applied;
     ShortLockWait shortWait;
@@ -672,14 +694,41 @@ void TfPBA::btnBOMApplyClick()
             ++withoutPart;
             continue;
         }
+        const std::variant<qint64, QString> quantity = bomQuantityToSave(r);
+        if (const QString* why = std::get_if<QString>(&quantity)) {
+            refused << *why;
+            QStringList texts;
+            for (int c = 0; c < grid->colCount(); ++c)
+                texts << grid->cells(c, r);
+            keep.push_back(texts);
+            continue;
+        }
         astgBOMApply(code, name, grid->cells(bomType, r), grid->cells(bomPartNumber, r), grid->cells(bomReference, r),
-                     grid->cells(bomRemark, r), cellToInt(grid->cells(bomQuantity, r)));
+                     grid->cells(bomRemark, r), std::get<qint64>(quantity));
         applied.push_back(r);
     }
     tx.commit();
     for (int r : applied)
         grid->setCheckBoxState(0, r, false);
     PBABOMOpen(name);
+    // A refused row stays as the user left it, ticked: over its reloaded line when the part is a line of the
+    // board, else as a new row at the end.
+    for (const QStringList& texts : keep) {
+        int row = -1;
+        for (int r = 1; r < grid->rowCount() && row < 0; ++r)
+            if (!grid->isTotalsRow(r) && grid->cells(bomPartNumber, r) == texts.value(bomPartNumber))
+                row = r;
+        if (row < 0) {
+            row = appendNumberedRow(*grid, true);
+            for (int c = 1; c < texts.size() && c < grid->colCount(); ++c)
+                grid->setCells(c, row, texts.at(c));
+        } else {
+            grid->setCells(bomQuantity, row, texts.value(bomQuantity));
+            grid->setCheckBoxState(0, row, true);
+        }
+    }
+    if (!refused.isEmpty())
+        Dialogs::message(this, kQuantityNotSaved + u"\r\n"_s + refused.join(u"\r\n"_s));
     if (withoutPart > 0)
         Dialogs::message(this, kNoPartNumber.arg(withoutPart));
 }
@@ -709,6 +758,17 @@ void TfPBA::stgBOM2KeyPress(int col, int row)
     QString code, name;
     if (!requireBoard(code, name))
         return;
+    // The quantity is read as "체크적용" reads it: what is not a whole number of at least 0 is refused before
+    // anything is asked, and the cell keeps the text so that it can be corrected.
+    std::optional<qint64> quantity;
+    if (col == bomQuantity) {
+        const std::variant<qint64, QString> read = bomQuantityToSave(row);
+        if (const QString* why = std::get_if<QString>(&read)) {
+            Dialogs::message(this, *why + u" 저장하지 않았습니다."_s);
+            return;
+        }
+        quantity = std::get<qint64>(read);
+    }
     if (!Dialogs::question(this, question, DialogIcon::Warning))
         return;
 
@@ -718,10 +778,8 @@ void TfPBA::stgBOM2KeyPress(int col, int row)
     q.close();
     q.clear();
     q.add(*statement);
-    // A quantity typed as "1,000" reaches the whole-number column as 1000; anything else that is not a number
-    // is refused by the server instead of being stored as 0.
-    if (col == bomQuantity)
-        q.paramByName(u"P1"_s).setCell(x, CellKind::Number);
+    if (quantity)
+        q.paramByName(u"P1"_s).setValue(*quantity);
     else
         q.paramByName(u"P1"_s).setText(x);
     q.paramByName(u"N1"_s).setText(name);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <variant>
 
 namespace Ui {
 class TfPBA;
@@ -93,7 +94,10 @@ public:
 
     // --- BOM editing ------------------------------------------------------------------------------------------
     void astgBOMApply(const QString& boardCode, const QString& boardName, const QString& type,
-                      const QString& partNumber, const QString& reference, const QString& remark, int quantity);
+                      const QString& partNumber, const QString& reference, const QString& remark, qint64 quantity);
+    // The quantity typed or loaded in row `row` of the BOM grid as a line can hold it (a whole number of at least
+    // 0 within the column's range), or the Korean reason naming the cell.
+    std::variant<qint64, QString> bomQuantityToSave(int row) const;
     void btnBOMApplyClick();
     void stgBOM2KeyPress(int col, int row);
     void btnBOMItemDelClick();

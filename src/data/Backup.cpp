@@ -208,6 +208,9 @@ QStringList connectionArguments(const DatabaseSettings& s)
         a << u"--protocol=tcp"_s << u"--host="_s + s.host << u"--port="_s + QString::number(s.port);
     if (!s.user.isEmpty())
         a << u"--user="_s + s.user;
+    // the same TLS as the program's own connection (config.ini TlsCa)
+    if (!s.tlsCa.isEmpty())
+        a << u"--ssl-ca="_s + s.tlsCa;
     a << u"--default-character-set=utf8mb4"_s;
     return a;
 }
@@ -240,7 +243,10 @@ public:
         } else {
             db.setHostName(s.host);
             db.setPort(s.port);
-            db.setConnectOptions(u"MYSQL_OPT_CONNECT_TIMEOUT=%1"_s.arg(s.connectTimeoutSeconds));
+            QString options = u"MYSQL_OPT_CONNECT_TIMEOUT=%1"_s.arg(s.connectTimeoutSeconds);
+            if (!s.tlsCa.isEmpty() && !s.tlsCa.contains(u';'))
+                options += u";SSL_CA="_s + s.tlsCa;
+            db.setConnectOptions(options);
         }
         db.setUserName(s.user);
         db.setPassword(s.password);

@@ -42,6 +42,15 @@ QVariant normalise(const QVariant& v)
     }
 }
 
+MYSQL* nativeHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return nullptr;
+    return *static_cast<MYSQL* const*>(handle.constData());
+}
+
 QVariant bindable(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Bool)
@@ -51,6 +60,60 @@ QVariant bindable(const QVariant& v)
     return v;
 }
 } // namespace
+
+const QString kNoReadOnlyAccount = QStringLiteral(
+    "SQLOpen에 쓸 읽기 전용 데이터베이스 계정이 설정되지 않았습니다.\n"
+    "관리자가 config.ini의 [Database] ReadOnlyUser, ReadOnlyPassword에 조회만 할 수 있는 계정을 넣어야 합니다.");
+
+DataModule::DataModule(DatabaseSettings settings, DataModule* owner, ReadOnlyTag)
+    : QObject(owner), m_settings(std::move(settings)),
+      m_connectionName(QStringLiteral("FDCon-ro-%1").arg(g_counter.fetch_add(1))), m_isReadOnly(true)
+{
+    setObjectName(QStringLiteral("DMReadOnly"));
+    QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
+    FDQCombo = new Query(this, this);
+    fdqBOM = new Query(this, this);
+    FDQuery2 = new Query(this, this);
+    fdqSearch = new Query(this, this);
+    // Not watched: the session's login flag follows the program's own connection only.
+    tmrDBState = new QTimer(this);
+}
+
+void DataModule::setReadOnlyAccess(const DatabaseSettings& settings, std::function<void(DatabaseSettings&)> beforeConnect)
+{
+    delete m_readOnly;
+    m_readOnly = new DataModule(settings, this, ReadOnlyTag{});
+    m_readOnly->setBeforeConnect(std::move(beforeConnect));
+}
+
+DataModule* DataModule::readOnlyModule() const
+{
+    if (!m_readOnly)
+        throw Error(kNoReadOnlyAccount);
+    return m_readOnly;
+}
+
+void DataModule::runReadOnly(const std::function<void()>& work)
+{
+    if (m_txDepth > 0) {
+        work();
+        return;
+    }
+    run(QStringLiteral("START TRANSACTION READ ONLY"), {});
+    try {
+        work();
+    } catch (...) {
+        if (isConnected()) {
+            try {
+                run(QStringLiteral("ROLLBACK"), {});
+            } catch (const Error&) {
+                closeConnection();
+            }
+        }
+        throw;
+    }
+    run(QStringLiteral("COMMIT"), {});
+}
 
 DataModule::DataModule(DatabaseSettings settings, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)),
@@ -186,6 +249,12 @@ void DataModule::ensureOpen()
         db.setHostName(s.host);
         db.setPort(s.port);
     }
+    if (!s.tlsCa.isEmpty()) {
+        // The options are one ";"-separated text: a path holding one would change what the others say.
+        if (s.tlsCa.contains(QLatin1Char(';')))
+            throw Error(QStringLiteral("CA 인증서 경로에 ';'를 쓸 수 없습니다: %1").arg(s.tlsCa));
+        options << QStringLiteral("SSL_CA=%1").arg(s.tlsCa);
+    }
     db.setConnectOptions(options.join(QLatin1Char(';')));
     db.setDatabaseName(s.schema);
     db.setUserName(s.user);
@@ -193,13 +262,30 @@ void DataModule::ensureOpen()
     if (!db.open()) {
         const QSqlError e = db.lastError();
         db.close();
+        if (m_isReadOnly)
+            throw Error(QStringLiteral("SQLOpen의 읽기 전용 계정(%1)으로 데이터베이스에 연결하지 못했습니다.\n%2")
+                            .arg(s.user, e.text()),
+                        e.nativeErrorCode().toInt(), e.text());
         throw Error(QStringLiteral("데이터베이스에 연결하지 못했습니다.\n%1").arg(e.text()), e.nativeErrorCode().toInt(), e.text());
     }
-    QSqlQuery setup(db);
-    if (!setup.exec(QString::fromLatin1(kSessionSetup))) {
-        const QSqlError e = setup.lastError();
+    // One statement per call: the client library asks for several at once by default, which would let text
+    // after a ";" run as a statement of its own.
+    MYSQL* mysql = nativeHandle(db);
+    if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
+        const QString why = mysql ? QString::fromUtf8(mysql_error(mysql)) : QStringLiteral("no client handle");
         db.close();
-        throw Error(QStringLiteral("데이터베이스에 연결하지 못했습니다.\n%1").arg(e.text()), e.nativeErrorCode().toInt(), e.text());
+        throw Error(QStringLiteral("데이터베이스에 연결하지 못했습니다.\n%1").arg(why));
+    }
+    QStringList setupStatements{QString::fromLatin1(kSessionSetup)};
+    if (m_isReadOnly)
+        setupStatements << QStringLiteral("SET SESSION TRANSACTION READ ONLY");
+    for (const QString& statement : setupStatements) {
+        QSqlQuery setup(db);
+        if (!setup.exec(statement)) {
+            const QSqlError e = setup.lastError();
+            db.close();
+            throw Error(QStringLiteral("데이터베이스에 연결하지 못했습니다.\n%1").arg(e.text()), e.nativeErrorCode().toInt(), e.text());
+        }
     }
     ++m_connectionSerial;
 }
@@ -492,12 +578,7 @@ void Transaction::rollback()
 bool DataModule::peerHungUp() const
 {
 #ifdef Q_OS_UNIX
-    QSqlDatabase db = FDCon();
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
-        return false;
-    MYSQL* mysql = *static_cast<MYSQL* const*>(handle.constData());
+    MYSQL* mysql = nativeHandle(FDCon());
     if (!mysql)
         return false;
     const my_socket fd = mysql_get_socket(mysql);

@@ -26,6 +26,9 @@ struct DatabaseSettings
     QString schema;
     QString user;
     QString password;
+    // The CA certificate (PEM file) that signed a shared server's certificate: the link is then encrypted and the
+    // server's certificate must chain to it. Empty: no TLS.
+    QString tlsCa;
     int connectTimeoutSeconds = 10;
 };
 
@@ -39,6 +42,20 @@ class DataModule : public QObject
 public:
     explicit DataModule(DatabaseSettings settings, QObject* parent = nullptr);
     ~DataModule() override;
+
+    // --- the read-only companion ------------------------------------------------------------------------------
+    // Free statements typed by a user ("SQLOpen") run on a second connection under a database account that may
+    // only read the work tables (not the password column of `user`, no files), in a session whose transactions
+    // are read-only: the server refuses any change, whatever the text says. `beforeConnect` runs before each
+    // opening of that connection (the embedded server creates the account there).
+    void setReadOnlyAccess(const DatabaseSettings& settings, std::function<void(DatabaseSettings&)> beforeConnect = {});
+    bool hasReadOnlyAccess() const { return m_readOnly != nullptr; }
+    // The companion module; throws Error(kNoReadOnlyAccount) when no account is set up.
+    DataModule* readOnlyModule() const;
+    bool isReadOnlyModule() const { return m_isReadOnly; }
+    // Runs `work` (statements of this module's own connection) inside a read-only transaction, so that the
+    // server refuses any change it would make. Inside an open transaction the work runs as it is.
+    void runReadOnly(const std::function<void()>& work);
 
     // The one instance of the run (the most recently created one).
     static DataModule* instance();
@@ -127,6 +144,8 @@ public:
     void addCommitParticipant(CommitParticipant* participant) { m_participants.push_back(participant); }
 
 private:
+    struct ReadOnlyTag {};
+    DataModule(DatabaseSettings settings, DataModule* owner, ReadOnlyTag);
     void tmrDBStateTimer();
     bool peerHungUp() const;
     // Closes the connection when the error means the link is gone, then throws the server's message.
@@ -146,6 +165,8 @@ private:
 
     std::function<void(DatabaseSettings&)> m_beforeConnect;
     DeferredWrites* m_deferred = nullptr;
+    bool m_isReadOnly = false;
+    DataModule* m_readOnly = nullptr; // child object
     std::vector<CommitParticipant*> m_participants;
     // prepared statements by their text, for as long as the connection lasts
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
@@ -177,5 +198,8 @@ private:
     DataModule* m_dm;
     bool m_open = false;
 };
+
+// What a read-only box says when no read-only account is set up.
+extern const QString kNoReadOnlyAccount;
 
 } // namespace tarn

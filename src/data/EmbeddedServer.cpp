@@ -1,5 +1,6 @@
 #include "data/EmbeddedServer.h"
 
+#include "data/ReadOnlyAccount.h"
 #include "data/Schema.h"
 #include "platform/Error.h"
 
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -189,9 +193,8 @@ void EmbeddedServer::ensureReady(int timeoutMs)
     throw Error(QStringLiteral("내장 데이터베이스 서버가 시작되지 않았습니다.\n%1").arg(logTail(errorLogPath())));
 }
 
-void EmbeddedServer::ensureSchema(const QString& schemaName)
+void EmbeddedServer::asRoot(const QString& name, const std::function<void(QSqlDatabase&)>& work)
 {
-    const QString name = QStringLiteral("tarn-embedded-setup");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
         db.setHostName(QStringLiteral("localhost"));
@@ -204,7 +207,7 @@ void EmbeddedServer::ensureSchema(const QString& schemaName)
             throw Error(QStringLiteral("내장 데이터베이스에 연결하지 못했습니다.\n%1").arg(text));
         }
         try {
-            schema::ensureDatabase(db, schemaName);
+            work(db);
         } catch (...) {
             db.close();
             db = QSqlDatabase();
@@ -214,6 +217,40 @@ void EmbeddedServer::ensureSchema(const QString& schemaName)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void EmbeddedServer::ensureSchema(const QString& schemaName)
+{
+    asRoot(QStringLiteral("tarn-embedded-setup"), [&](QSqlDatabase& db) { schema::ensureDatabase(db, schemaName); });
+}
+
+QString EmbeddedServer::ensureReadOnlyAccount(const QString& schemaName)
+{
+    const QString keyFile = m_baseDir + QStringLiteral("/readonly.key");
+    QString password;
+    {
+        QFile f(keyFile);
+        if (f.open(QIODevice::ReadOnly))
+            password = QString::fromLatin1(f.readAll()).trimmed();
+    }
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{16,64}$"));
+    if (!plain.match(password).hasMatch()) {
+        static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+        password.clear();
+        for (int i = 0; i < 24; ++i)
+            password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+        QSaveFile out(keyFile);
+        if (!out.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("읽기 전용 계정의 비밀번호를 %1에 쓰지 못했습니다.").arg(keyFile));
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        out.write(password.toLatin1());
+        if (!out.commit())
+            throw Error(QStringLiteral("읽기 전용 계정의 비밀번호를 %1에 쓰지 못했습니다.").arg(keyFile));
+    }
+    asRoot(QStringLiteral("tarn-embedded-readonly"), [&](QSqlDatabase& db) {
+        readonly::ensureAccount(db, schemaName, QString::fromLatin1(ReadOnlyUser), QStringLiteral("localhost"), password);
+    });
+    return password;
 }
 
 void EmbeddedServer::stop()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <functional>
 #include <QString>
 #include <memory>
 
@@ -28,6 +30,11 @@ public:
     void ensureReady(int timeoutMs = 60000);
     // Creates the schema's database and tables when missing.
     void ensureSchema(const QString& schemaName);
+    // The account of the read-only companion connection (readonly::ensureAccount) over the schema's tables as
+    // they are now; its password is made up once and kept in an owner-only file of the server's folder.
+    // Returns the account name and password.
+    static constexpr const char* ReadOnlyUser = "tarn_read";
+    QString ensureReadOnlyAccount(const QString& schemaName);
     // Stops the server when this object started it.
     void stop();
     bool startedHere() const { return m_startedHere; }
@@ -36,6 +43,8 @@ public:
 
 private:
     void launchServer();
+    // Runs `work` on a root connection of its own over the socket. Throws Error.
+    void asRoot(const QString& connectionName, const std::function<void(QSqlDatabase&)>& work);
 
     QString m_baseDir;
     QString m_socket;

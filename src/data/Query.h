@@ -184,6 +184,13 @@ public:
     void removeRow(int row);
 
     DataModule* module() const { return m_module; }
+    // Runs the next statements on another data module's connection (nullptr: the run's own), as a box that reads
+    // through the read-only companion does. The open result, if any, is let go of first.
+    void setModule(DataModule* module)
+    {
+        close();
+        m_module = module;
+    }
 
     // The statement with `:Name` placeholders turned into `?`, and which parameter each `?` binds.
     struct Parsed

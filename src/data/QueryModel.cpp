@@ -4,6 +4,7 @@
 #include "data/Query.h"
 #include "data/SaveConflicts.h"
 #include "platform/Error.h"
+#include "platform/Formats.h"
 #include "platform/SortOrder.h"
 
 #include <QCoreApplication>
@@ -239,14 +240,15 @@ QVariant QueryModel::fromEditor(int column, const QVariant& value) const
         return value;
     QString text = value.toString();
     if (isNumeric(type)) {
-        text = text.trimmed().remove(QLatin1Char(','));
-        if (text.isEmpty())
+        // The one reading of typed numbers: "nan", "inf" and "0,5" are refused here in Korean rather than by the
+        // server in English, and a fraction typed into a whole-number column is refused rather than cut.
+        const bool fractions = type.id() == QMetaType::Double || type.id() == QMetaType::Float;
+        const TypedNumber typed = readTypedNumber(text, NumberRule{!fractions, false});
+        if (!typed.ok())
+            throw Error(QLatin1Char('\'') + text + QLatin1Char('\'') + numberFaultText(typed.fault));
+        if (!typed.value)
             return QVariant(type);
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok)
-            throw Error(QStringLiteral("'%1'은(는) 숫자가 아닙니다.").arg(value.toString()));
-        return type.id() == QMetaType::Double || type.id() == QMetaType::Float ? QVariant(d) : QVariant(qint64(d));
+        return fractions ? QVariant(*typed.value) : QVariant(qint64(*typed.value));
     }
     if (isTemporal(type)) {
         text = text.trimmed();

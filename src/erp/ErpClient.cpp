@@ -56,6 +56,11 @@ bool isHttpStatusError(QNetworkReply::NetworkError e)
            || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
+QString hostOf(const QUrl& url)
+{
+    return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+}
+
 } // namespace
 
 QString displayUrl(const QUrl& url)
@@ -105,6 +110,12 @@ HttpReply blockingRequest(QNetworkAccessManager& manager, const QNetworkRequest&
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !isHttpStatusError(reply->error()))
         throwTransportError(*reply, url);
+    if (status.toInt() >= 300 && status.toInt() < 400 && reply->hasRawHeader("Location")) {
+        const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        throw Error(u"서버가 리다이렉트(HTTP %1)로 응답했습니다: 호스트 %2(으)로 요청을 넘기라고 합니다. 자격 증명이 "
+                    u"다른 곳으로 가지 않도록 따라가지 않았습니다: %3"_s.arg(status.toInt()).arg(hostOf(target), displayUrl(url)),
+                    kRedirectRefused);
+    }
     return HttpReply{status.toInt(), reply->readAll()};
 }
 
@@ -170,6 +181,9 @@ HttpReply ErpClient::execute()
 {
     m_lastContent.clear();
     QNetworkRequest request(requestUrl());
+    // No redirect is followed: the address and the body carry API_CERT_KEY, which would go to whoever the answer
+    // names.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,");
     request.setRawHeader("Accept-Charset", "utf-8, *;q=0.8");
@@ -178,7 +192,7 @@ HttpReply ErpClient::execute()
     try {
         reply = blockingRequest(manager(), request, "POST", m_body, m_timeoutMs);
     } catch (const Error& e) {
-        throw Error(u"ERP 요청 실패 - "_s + e.message());
+        throw Error(u"ERP 요청 실패 - "_s + e.message(), e.nativeCode());
     }
     m_lastContent = reply.body;
     if (reply.status < 200 || reply.status > 299)

@@ -22,10 +22,15 @@ struct HttpReply
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
+// The error code of a request whose answer was a redirect, which is not followed.
+constexpr int kRedirectRefused = -307;
+
 // Sends one request and waits for its answer in a local event loop that keeps user input queued, so the
 // window cannot be used meanwhile but timers and repaints go on. Any HTTP answer is returned, whatever its
-// status. Throws tarn::Error when no answer arrives: refused or failed connection, unknown host, TLS failure,
-// or no complete answer within timeoutMs (0 or less: wait for ever).
+// status but a redirect that was not followed (the request's redirect policy says which are: the ERP requests
+// follow none), which throws tarn::Error with kRedirectRefused, naming the host it pointed at. Throws tarn::Error when
+// no answer arrives: refused or failed connection, unknown host, TLS failure, or no complete answer within
+// timeoutMs (0 or less: wait for ever).
 HttpReply blockingRequest(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& verb,
                           const QByteArray& body, int timeoutMs);
 

@@ -169,31 +169,28 @@ bool StringGrid::hasNumber(int col, int row) const
     return m_model->cellValue(col, row).has_value();
 }
 
-StringGrid::SavedNumber StringGrid::savedNumber(int col, int row, bool whole) const
+StringGrid::SavedNumber StringGrid::savedNumber(int col, int row, NumberRule rule) const
 {
-    if (const std::optional<double> v = m_model->cellValue(col, row)) {
-        if (!whole || std::trunc(*v) == *v)
-            return {true, *v};
-    }
-    const QString& text = m_model->cell(col, row);
-    if (withoutSeparators(text).trimmed().isEmpty())
-        return {true, std::nullopt};
-    const std::optional<double> typed = parseTypedNumber(text, whole);
-    return {typed.has_value(), typed};
+    if (const std::optional<double> v = m_model->cellValue(col, row))
+        return {true, *v};
+    const TypedNumber typed = readTypedNumber(m_model->cell(col, row), rule);
+    return {typed.ok(), typed.value, typed.fault};
 }
 
-std::optional<double> StringGrid::numberToSave(int col, int row, bool whole, bool emptyAllowed) const
+std::optional<double> StringGrid::numberToSave(int col, int row, NumberRule rule, bool emptyAllowed) const
 {
-    const SavedNumber n = savedNumber(col, row, whole);
-    if (!n.ok || (!n.value && !emptyAllowed))
+    const SavedNumber n = savedNumber(col, row, rule);
+    if (!n.ok)
+        throw Error(refusedNumberText(col, row, n.fault));
+    if (!n.value && !emptyAllowed)
         throw Error(notANumberText(col, row));
     return n.value;
 }
 
-QString StringGrid::notANumberText(int col, int row) const
+QString StringGrid::refusedNumberText(int col, int row, NumberFault fault) const
 {
-    return u"["_s + m_model->cell(col, 0) + u"] "_s + QString::number(row) + u"행: ["_s + m_model->cell(col, row)
-           + u"]은(는) 숫자가 아닙니다."_s;
+    return u"["_s + m_model->cell(col, 0) + u"] "_s + QString::number(row) + u"행: "_s
+           + tarn::refusedNumberText(m_model->cell(col, row), fault);
 }
 
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Formats.h"
+
 #include <QList>
 #include <QString>
 #include <QTableView>
@@ -88,17 +90,27 @@ public:
     // What a save binds for a number cell. While the cell shows the text put there with its value, that exact
     // value (a loaded 0.0625 shown as "0.063" is saved as 0.0625); once the user typed into it, the typed text
     // read by parseTypedNumber. An empty typed cell gives nothing. Never the formatted text read back.
+    // The rule applies to typed text only: an untouched cell is what is stored, and saving it again keeps it
+    // (a stored stock of 1.5 in a whole-number column does not block saving the rest of its row).
     struct SavedNumber
     {
-        bool ok = true;                 // false: the typed text is not a (finite, with `whole`: whole) number
+        bool ok = true;                 // false: the typed text is refused for `fault`
         std::optional<double> value;    // nothing for an empty cell
+        NumberFault fault = NumberFault::None;
     };
-    SavedNumber savedNumber(int col, int row, bool whole = false) const;
-    // The value of savedNumber, or an Error naming the cell (notANumberText) when the text is not a number or,
+    SavedNumber savedNumber(int col, int row, NumberRule rule) const;
+    SavedNumber savedNumber(int col, int row, bool whole = false) const { return savedNumber(col, row, NumberRule{whole, false}); }
+    // The value of savedNumber, or an Error naming the cell (refusedNumberText) when the text is refused or,
     // unless `emptyAllowed`, is empty. An allowed empty cell gives nothing (NULL).
-    std::optional<double> numberToSave(int col, int row, bool whole = false, bool emptyAllowed = true) const;
+    std::optional<double> numberToSave(int col, int row, NumberRule rule, bool emptyAllowed = true) const;
+    std::optional<double> numberToSave(int col, int row, bool whole = false, bool emptyAllowed = true) const
+    {
+        return numberToSave(col, row, NumberRule{whole, false}, emptyAllowed);
+    }
     // "[소요량] 3행: [abc]은(는) 숫자가 아닙니다.": how a refused number cell is named (its header, its row).
-    QString notANumberText(int col, int row) const;
+    QString notANumberText(int col, int row) const { return refusedNumberText(col, row, NumberFault::NotANumber); }
+    // The same with the reason: "[수량] 3행: [2.5]은(는) 정수가 아닙니다. 이 열에는 정수만 입력할 수 있습니다."
+    QString refusedNumberText(int col, int row, NumberFault fault) const;
 
     // --- check boxes (they belong to their row; a totals row has none) ------------------------------------
     void addCheckBox(int col, int row, bool checked = false);

@@ -430,14 +430,76 @@ QString withoutSeparators(const QString& text)
     return s;
 }
 
+namespace {
+
+// A "," is taken only between groups of three digits of the whole part: "1,234,567.5" but not "0,5" (a decimal
+// comma), "1,5", "12,34" or "1234,567", which would otherwise lose their comma and become another number.
+bool separatorsAreThousands(QStringView text)
+{
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.left(point);
+    if (point >= 0 && text.mid(point).contains(u','))
+        return false;
+    qsizetype start = 0;
+    if (!whole.isEmpty() && (whole[0] == u'+' || whole[0] == u'-'))
+        start = 1;
+    const QStringView digits = whole.mid(start);
+    const qsizetype first = digits.indexOf(u',');
+    if (first < 1 || first > 3)
+        return false;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const bool comma = digits[i] == u',';
+        const bool shouldBe = i >= first && (i - first) % 4 == 0;
+        if (comma != shouldBe)
+            return false;
+        if (!comma && (digits[i] < u'0' || digits[i] > u'9'))
+            return false;
+    }
+    return (digits.size() - first) % 4 == 0;
+}
+
+} // namespace
+
+TypedNumber readTypedNumber(const QString& text, NumberRule rule)
+{
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (trimmed.contains(u',') && !separatorsAreThousands(trimmed))
+        return {NumberFault::Separator, std::nullopt};
+    double v = 0;
+    if (!parseNumber(withoutSeparators(trimmed.toString()), v) || !std::isfinite(v))
+        return {NumberFault::NotANumber, std::nullopt};
+    if (v == 0)
+        v = 0;   // "-0" is stored as 0
+    if (rule.nonNegative && v < 0)
+        return {NumberFault::Negative, std::nullopt};
+    if (rule.whole && (std::trunc(v) != v || std::fabs(v) >= 9.2e18))
+        return {NumberFault::NotWhole, std::nullopt};
+    return {NumberFault::None, v};
+}
+
+QString numberFaultText(NumberFault fault)
+{
+    switch (fault) {
+    case NumberFault::None: return QString();
+    case NumberFault::NotANumber: return QStringLiteral("은(는) 숫자가 아닙니다.");
+    case NumberFault::Separator:
+        return QStringLiteral("은(는) 숫자가 아닙니다. 쉼표는 천 단위 구분(1,234)에만 쓰고 소수점은 \".\"으로 입력하세요.");
+    case NumberFault::NotWhole: return QStringLiteral("은(는) 정수가 아닙니다. 이 열에는 정수만 입력할 수 있습니다.");
+    case NumberFault::Negative: return QStringLiteral("은(는) 음수입니다. 이 열에는 0 이상의 수만 입력할 수 있습니다.");
+    }
+    return QString();
+}
+
+QString refusedNumberText(const QString& text, NumberFault fault)
+{
+    return QLatin1Char('[') + text + QLatin1Char(']') + numberFaultText(fault);
+}
+
 std::optional<double> parseTypedNumber(const QString& text, bool whole)
 {
-    double v = 0;
-    if (!parseNumber(withoutSeparators(text), v) || !std::isfinite(v))
-        return std::nullopt;
-    if (whole && (std::trunc(v) != v || std::fabs(v) >= 9.2e18))
-        return std::nullopt;
-    return v;
+    return readTypedNumber(text, {whole, false}).value;
 }
 
 double cellToFloat(const QString& text)

@@ -37,10 +37,47 @@ float cellToSingle(const QString& text);   // as a 32-bit value (out-of-range ma
 int cellToInt(const QString& text);        // whole numbers only: "1,200" is 1200, "1.5" is 0
 qint64 cellToInt64(const QString& text);
 
-// The one reading of a number the user typed into a cell, for saving: every "," removed, blanks around allowed,
-// then the strict grammar of strToFloatDef. Words, an empty text, "inf", "nan" and values beyond a double's range
-// ("1e400") give nothing, so that a save can refuse them instead of storing 0 or an infinity. With `whole`, only
-// a whole number within 64 bits is a number ("2.5" gives nothing, "1,200" is 1200).
+// What a column can hold, for reading a typed number.
+struct NumberRule
+{
+    bool whole = false;         // whole numbers only ("2.5" and "1e-7" refused, "2.0" and "1e3" taken)
+    bool nonNegative = false;   // no number below 0 ("-3" refused; "-0" is 0)
+};
+inline constexpr NumberRule kAnyNumber{};
+inline constexpr NumberRule kWholeNumber{true, false};
+inline constexpr NumberRule kQuantity{false, true};
+inline constexpr NumberRule kWholeQuantity{true, true};
+
+// Why a typed text was refused.
+enum class NumberFault
+{
+    None,
+    NotANumber,   // a word, "10개", "inf", "nan", "1e400"
+    Separator,    // a "," that is not a thousands separator ("0,5", "1,5", "12,34")
+    NotWhole,     // a fraction in a whole-number column
+    Negative      // below 0 in a column that cannot be negative
+};
+
+struct TypedNumber
+{
+    NumberFault fault = NumberFault::None;
+    std::optional<double> value;   // nothing for an empty (blank) text or a refused one
+    bool ok() const { return fault == NumberFault::None; }
+};
+
+// The one reading of a number the user typed into a cell, for saving. Blanks around are allowed; a "," only as a
+// thousands separator (groups of three digits before the decimal point: "1,234", "-12,345.5"); then the strict
+// grammar of strToFloatDef. An empty or blank text is no fault and no value (the caller decides what empty
+// means). Words, "inf", "nan", values beyond a double's range ("1e400"), "0,5" and what `rule` excludes are
+// refused with the reason, so that a save can say why instead of storing 0, 5 or an infinity.
+TypedNumber readTypedNumber(const QString& text, NumberRule rule = {});
+// The reason after the refused text, as messages show it: "[2.5]" + numberFaultText(NotWhole).
+QString numberFaultText(NumberFault fault);
+// "[abc]은(는) 숫자가 아닙니다.": the refused text with its reason.
+QString refusedNumberText(const QString& text, NumberFault fault);
+
+// readTypedNumber's value, or nothing for an empty or refused text. With `whole`, only a whole number within
+// 64 bits ("2.5" gives nothing, "1,200" is 1200).
 std::optional<double> parseTypedNumber(const QString& text, bool whole = false);
 
 // The text with every "," removed (what goes to the database for number columns).

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <SimpleIni.h>
 
 namespace tarn {
@@ -14,13 +15,30 @@ struct IniFile::Impl
 IniFile::IniFile(QString path) : m_path(std::move(path)), m_impl(std::make_unique<Impl>())
 {
     m_impl->ini.SetSpaces(false);
-    // A missing or unreadable file reads as empty: every read then returns its default.
+    // A missing or unreadable file reads as empty: every read then returns its default. Why an existing file
+    // could not be read is kept for the callers that must not go on with defaults (config.ini).
     QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray data = file.readAll();
-        if (m_impl->ini.LoadData(data.constData(), size_t(data.size())) < 0)
-            m_impl->ini.Reset();
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadError = file.errorString();
+        return;
     }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_loadError = file.errorString();
+        return;
+    }
+    // The parser stops at a zero byte (left by a crash or a stray editor): read the lines around it instead.
+    data.replace(char(0), QByteArrayView());
+    if (m_impl->ini.LoadData(data.constData(), size_t(data.size())) < 0) {
+        m_impl->ini.Reset();
+        m_loadError = QStringLiteral("INI 형식으로 읽을 수 없습니다");
+        return;
+    }
+    CSimpleIniA::TNamesDepend sections;
+    m_impl->ini.GetAllSections(sections);
+    m_sectionCount = int(sections.size());
 }
 
 IniFile::~IniFile()
@@ -81,12 +99,18 @@ bool IniFile::updateFile()
     std::string data;
     if (m_impl->ini.Save(data, false) < 0)
         return false;
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Whole or not at all: the text goes to a temporary file beside the old one, which replaces it only once
+    // everything is written and flushed. A full disk or a crash leaves the old file as it was.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     if (m_ownerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const bool ok = file.write(data.data(), qint64(data.size())) == qint64(data.size());
+    if (file.write(data.data(), qint64(data.size())) != qint64(data.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    const bool ok = file.commit();
     m_dirty = !ok;
     return ok;
 }

@@ -18,6 +18,11 @@ public:
 
     const QString& fileName() const { return m_path; }
     bool exists() const;
+    // Why the file, which exists, could not be read (it then reads as empty); empty when it was read or is
+    // missing.
+    const QString& loadError() const { return m_loadError; }
+    // How many sections the file held when it was read.
+    int sectionCount() const { return m_sectionCount; }
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
@@ -29,7 +34,8 @@ public:
 
     // The file holds secrets: readable and writable by its owner only, from the moment it is created.
     void setOwnerOnly(bool on) { m_ownerOnly = on; }
-    // Saves pending writes; false when the file cannot be written.
+    // Saves pending writes, replacing the file whole (a temporary file renamed over it), so that a failure leaves
+    // the old file as it was; false when the file cannot be written.
     bool updateFile();
 
 private:
@@ -38,6 +44,8 @@ private:
     std::unique_ptr<Impl> m_impl;
     bool m_dirty = false;
     bool m_ownerOnly = false;
+    QString m_loadError;
+    int m_sectionCount = 0;
 };
 
 } // namespace tarn

@@ -57,7 +57,7 @@ bool headerRecord(QWidget* window, const StringGrid& g, ProductRecord& r, ShownS
         int col;
         bool whole;
         double* money;
-        qint64* count;
+        double* count;
     };
     const Cell cells[] = {{hdrSemiStock, true, nullptr, &r.semiStock}, {hdrStock, true, nullptr, &r.stock},
                           {hdrPrice, false, &r.price, nullptr},        {hdrMaterial, false, &r.material, nullptr},
@@ -65,13 +65,13 @@ bool headerRecord(QWidget* window, const StringGrid& g, ProductRecord& r, ShownS
     for (const Cell& c : cells) {
         const StringGrid::SavedNumber v = g.savedNumber(c.col, 1, c.whole);
         if (!v.ok) {
-            Dialogs::message(window, notANumberMessage(g.cells(c.col, 0), 1, g.cells(c.col, 1)));
+            Dialogs::message(window, notANumberMessage(g.cells(c.col, 0), 1, g.cells(c.col, 1), v.fault));
             return false;
         }
         if (c.money)
             *c.money = v.value.value_or(0);
         else
-            *c.count = qint64(v.value.value_or(0));
+            *c.count = v.value.value_or(0);
     }
     r.bomFlag = true;
     shown.loaded = g.rowKey(1);
@@ -369,7 +369,8 @@ void ProductBomPage::btnBOMApplyClick()
         // The quantity as loaded (0.0625 shown as "0.063") unless the user typed one.
         const StringGrid::SavedNumber qty = grid->savedNumber(bomQuantity, r);
         if (!qty.ok) {
-            Dialogs::message(m_host.window, notANumberMessage(grid->cells(bomQuantity, 0), r, grid->cells(bomQuantity, r)));
+            Dialogs::message(m_host.window,
+                             notANumberMessage(grid->cells(bomQuantity, 0), r, grid->cells(bomQuantity, r), qty.fault));
             return;
         }
         if (grid->cells(bomCode, r).isEmpty())
@@ -421,7 +422,8 @@ void ProductBomPage::stgBOM2KeyPress(int col, int row)
     if (t.number) {
         n = grid->savedNumber(col, row, t.whole);
         if (!n.ok || (t.field == u"BAL_QTY"_s && !n.value)) {
-            Dialogs::message(m_host.window, notANumberMessage(grid->cells(col, 0), row, x));
+            Dialogs::message(m_host.window, notANumberMessage(grid->cells(col, 0), row, x,
+                                                              n.ok ? NumberFault::NotANumber : n.fault));
             return;
         }
     }
@@ -564,9 +566,9 @@ void ProductBomPage::astgProductsKeyPress(int col, int row)
     const ProductRecord written = ProductsInput(r, &shown);
     // The row shows what is stored now, the stocks included, so that the next Enter starts from them.
     StringGrid* g = m_ui->astgProducts;
-    g->setNumberText(hdrSemiStock, 1, QString::number(written.semiStock), double(written.semiStock));
-    g->setNumberText(hdrStock, 1, QString::number(written.stock), double(written.stock));
-    g->setRowKey(1, QVariantList{double(written.semiStock), double(written.stock)});
+    g->setNumberText(hdrSemiStock, 1, floatToStr(written.semiStock), written.semiStock);
+    g->setNumberText(hdrStock, 1, floatToStr(written.stock), written.stock);
+    g->setRowKey(1, QVariantList{written.semiStock, written.stock});
 }
 
 QString ProductBomPage::costRollUpNeedsOneProduct()

@@ -261,8 +261,8 @@ void fillProductsGrid(StringGrid& grid, const Query& q)
             else
                 grid.setCells(column(f), row, text(q, i, f));
         }
-        const qint64 sum = qint64(number(q, i, 6)) + qint64(number(q, i, 7));
-        grid.setCells(ipStockSum, row, QString::number(sum));
+        // Stored stocks may hold fractions (older data, other clients): the sum is of the stored values.
+        grid.setCells(ipStockSum, row, floatToStr(number(q, i, 6) + number(q, i, 7)));
         grid.setRowKey(row, loadedStocks(q, i, 6, 7));
     }
     for (int c = 0; c < 15; ++c) {
@@ -294,10 +294,10 @@ std::optional<double> typedNumber(const QString& text, bool whole)
     return parseTypedNumber(text, whole);
 }
 
-QString notANumberMessage(const QString& columnTitle, int row, const QString& text)
+QString notANumberMessage(const QString& columnTitle, int row, const QString& text, NumberFault fault)
 {
-    return u"["_s + columnTitle + u"] "_s + QString::number(row) + u"행: ["_s + text
-           + u"]은(는) 숫자가 아닙니다. 저장하지 않았습니다."_s;
+    return u"["_s + columnTitle + u"] "_s + QString::number(row) + u"행: "_s + refusedNumberText(text, fault)
+           + u" 저장하지 않았습니다."_s;
 }
 
 } // namespace tarn::product

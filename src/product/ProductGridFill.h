@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Formats.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -106,6 +108,7 @@ namespace tarn::product {
 // with `whole`, not a whole number) gives nothing.
 std::optional<double> typedNumber(const QString& text, bool whole = false);
 // The message refusing it, naming the cell: "[소요량] 3행: [abc]은(는) 숫자가 아닙니다. 저장하지 않았습니다."
-QString notANumberMessage(const QString& columnTitle, int row, const QString& text);
+QString notANumberMessage(const QString& columnTitle, int row, const QString& text,
+                          NumberFault fault = NumberFault::NotANumber);
 
 } // namespace tarn::product

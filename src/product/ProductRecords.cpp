@@ -75,7 +75,7 @@ std::optional<StoredStocks> settleStocks(ProductRecord& r, const ShownStocks& sh
     const QVariantList loaded = shown.loaded.toList();
     struct Stock
     {
-        qint64& value;
+        double& value;
         bool typed;
         int field;
         const char* title;
@@ -85,7 +85,7 @@ std::optional<StoredStocks> settleStocks(ProductRecord& r, const ShownStocks& sh
         const QVariant stored = q.value(0, s.field);
         const double storedValue = stored.isNull() ? 0.0 : stored.toDouble();
         if (!s.typed) {
-            s.value = qint64(storedValue);
+            s.value = storedValue;
             continue;
         }
         const QVariant was = loaded.value(s.field);

@@ -14,8 +14,10 @@ struct ProductRecord
     QString spec;
     QString location;
     QString remark;
-    qint64 semiStock = 0;     // proBanStock
-    qint64 stock = 0;         // proStock
+    // Stocks are whole numbers when typed, but a stored one may hold a fraction (older data, other clients); it
+    // is carried as it is, never cut.
+    double semiStock = 0;     // proBanStock
+    double stock = 0;         // proStock
     double price = 0;         // proOutPrice
     double material = 0;      // proJaeRyoBi
     double labour = 0;        // proInGunBi

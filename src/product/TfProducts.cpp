@@ -479,24 +479,24 @@ void TfProducts::astgAllItemKeyPress(int col, int row)
             continue;
         const StringGrid::SavedNumber v = g->savedNumber(c.col, row, c.whole);
         if (!v.ok) {
-            Dialogs::message(this, notANumberMessage(g->cells(c.col, 0), row, g->cells(c.col, row)));
+            Dialogs::message(this, notANumberMessage(g->cells(c.col, 0), row, g->cells(c.col, row), v.fault));
             return;
         }
         c.value = v.value.value_or(0);
     }
-    r.semiStock = qint64(cells[0].value);
-    r.stock = qint64(cells[1].value);
+    r.semiStock = cells[0].value;
+    r.stock = cells[1].value;
     const qint64 input = qint64(cells[2].value);
     r.material = cells[3].value;
     r.labour = cells[4].value;
     r.price = cells[5].value;
     r.bomFlag = true;
 
-    auto showStocks = [&](qint64 semi, qint64 stock) {
-        g->setNumberText(ipSemiStock, row, QString::number(semi), double(semi));
-        g->setNumberText(ipStock, row, QString::number(stock), double(stock));
-        g->setCells(ipStockSum, row, QString::number(semi + stock));
-        g->setRowKey(row, QVariantList{double(semi), double(stock)});
+    auto showStocks = [&](double semi, double stock) {
+        g->setNumberText(ipSemiStock, row, floatToStr(semi), semi);
+        g->setNumberText(ipStock, row, floatToStr(stock), stock);
+        g->setCells(ipStockSum, row, floatToStr(semi + stock));
+        g->setRowKey(row, QVariantList{semi, stock});
     };
     if (col == ipInput) {
         // The input moves stock in the database, from what is stored now, not from what this row showed when it

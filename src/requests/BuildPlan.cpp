@@ -84,13 +84,20 @@ static bool isNoise(double value, double scale)
     return std::fabs(value) <= kEpsilon * std::max(1.0, std::fabs(scale));
 }
 
+// Up to `decimals` decimals, noise below them not counting (0.30000000000000004 is 0.3, 0.0004 is 0.001).
+static double roundUpToDecimals(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return roundUpWhole(value * scale) / scale;
+}
+
 double roundUpToMoq(double shortage, double moq)
 {
     if (!(shortage > 0) || isNoise(shortage, 1.0))
         return 0;
     if (!(moq > 0))
-        return shortage;
-    return roundUpWhole(shortage / moq) * moq;
+        return roundUpToDecimals(shortage, kPlanDecimals);
+    return roundUpToDecimals(roundUpWhole(shortage / moq) * moq, kPlanDecimals);
 }
 
 bool isDiscontinuedStatus(const QString& status)

@@ -40,8 +40,12 @@ struct PlanLine
     bool discontinued() const;
 };
 
-// The order quantity for a shortage: rounded up to a whole multiple of the MOQ (none or 0: the shortage itself).
-// A shortage that is a multiple up to floating-point noise (0.1 × 3) is not rounded up one MOQ further.
+// The decimals the plan shows its quantities with ("#,##0.###"): an order quantity is stored as shown.
+inline constexpr int kPlanDecimals = 3;
+
+// The order quantity for a shortage: rounded up to a whole multiple of the MOQ (none or 0: the shortage itself),
+// then up to kPlanDecimals decimals, so that what is ordered is the number the plan shows (3 × 0.1 is 0.3, not
+// 0.30000000000000004). A shortage that is a multiple up to floating-point noise (0.3 / 0.1) is 3 steps, not 4.
 double roundUpToMoq(double shortage, double moq);
 
 // Whether a status text marks a part as no longer made ("단종", "EOL", "Discontinued", "Obsolete", "NRND",

@@ -57,6 +57,10 @@ IssueRequestPage::IssueRequestPage(Host host, bool* windowSortFlag, SearchPanelL
       m_sql(issueStatements(host))
 {
     const bool board = host == Host::Board;
+    // Requested, issued and returned amounts are never negative.
+    for (int c : {m_cols.quantity, m_cols.issued, m_cols.returnQuantity})
+        if (c >= 0)
+            setNumberRule(c, kQuantity);
     if (board) {
         m_checkCount = new QLabel(u"체크수"_s, this);
         m_checkCount->setObjectName(u"lbeBulChulCheckCnt"_s);

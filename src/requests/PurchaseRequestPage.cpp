@@ -59,6 +59,8 @@ PurchaseRequestPage::PurchaseRequestPage(Host host, bool* windowSortFlag, Search
       m_sql(purchaseStatements(host))
 {
     const bool board = host == Host::Board;
+    // An order is never negative; a chip request holds whole pieces (its column is a whole-number one).
+    setNumberRule(m_cols.quantity, board ? kWholeQuantity : kQuantity);
     addCheckToggle(board ? u"SpeedButton7"_s : u"btnGuMeaCheck"_s);
     QPushButton* input = addButton(u"btnGuMeaInput"_s, board ? u"신규입력( 검색창)"_s : u"추가"_s,
                                    u"30개까지 신규 입력 가능"_s);

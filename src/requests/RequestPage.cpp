@@ -664,10 +664,11 @@ QString RequestPage::rowName(int row, int codeCol) const
 RequestPage::RowCheck RequestPage::checkNumber(int row, int col, int codeCol) const
 {
     // The cell as a save reads it: its value while untouched, else the typed text ("inf" and "1e400" are words).
-    if (m_grid->savedNumber(col, row).ok)
+    const StringGrid::SavedNumber n = m_grid->savedNumber(col, row, numberRule(col));
+    if (n.ok)
         return std::nullopt;
-    return rowName(row, codeCol) + u": "_s + m_grid->cells(col, 0) + u" \""_s + m_grid->cells(col, row)
-           + u"\"은(는) 숫자가 아닙니다."_s;
+    return rowName(row, codeCol) + u": "_s + m_grid->cells(col, 0) + u" \""_s + m_grid->cells(col, row) + u"\""_s
+           + numberFaultText(n.fault);
 }
 
 std::optional<QDateTime> RequestPage::parseDateCell(const QString& text)
@@ -706,7 +707,7 @@ void RequestPage::bindNumber(Query& q, const QString& name, const QString& cell)
 
 void RequestPage::bindNumberCell(Query& q, const QString& name, int col, int row) const
 {
-    const std::optional<double> v = m_grid->numberToSave(col, row);
+    const std::optional<double> v = m_grid->numberToSave(col, row, numberRule(col));
     if (v)
         q.paramByName(name).setValue(*v);
     else

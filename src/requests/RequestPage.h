@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "data/HistoryIndex.h"
+#include "platform/Formats.h"
 
 #include <functional>
 #include <optional>
@@ -210,8 +211,8 @@ protected:
     // --- reading cells ---------------------------------------------------------------------------------------
     // "행 3 (NO 12, RES-0001)": how messages name a row.
     QString rowName(int row, int codeCol) const;
-    // A quantity cell as a save reads it: empty is fine (NULL), "1,200" is 1200, a word or a non-finite text
-    // ("inf", "1e400") is refused with its column's header.
+    // A quantity cell as a save reads it: empty is fine (NULL), "1,200" is 1200, a word, a non-finite text
+    // ("inf", "1e400"), "0,5" and what the column's number rule excludes are refused with its header and reason.
     RowCheck checkNumber(int row, int col, int codeCol) const;
     // A date cell: empty is fine (NULL), "yyyy-MM-dd" with an optional time of day, anything else is refused.
     RowCheck checkDate(int row, int col, int codeCol) const;
@@ -240,6 +241,10 @@ protected:
     // caption and prompt. False (after saying so) when it does not match.
     bool passwordConfirmed();
 
+    // What a number column can hold; checkNumber and bindNumberCell read typed text by it (any number unless set).
+    void setNumberRule(int col, NumberRule rule) { m_numberRules.insert(col, rule); }
+    NumberRule numberRule(int col) const { return m_numberRules.value(col); }
+
 private:
 
     Host m_host;
@@ -255,6 +260,7 @@ private:
     int m_historyCodeCol = 1;
     // What the stored rows held when loaded or last saved, by record: the yardstick of unsaved edits.
     QHash<qint64, QStringList> m_saved;
+    QHash<int, NumberRule> m_numberRules;
     QStringList rowState(int row) const;
     std::vector<UpdateColumn> m_updateColumns;
     // The stored values behind the update's columns when loaded or last saved, by record, in m_updateColumns order:

@@ -399,15 +399,17 @@ void StockPage::btnSetQtnClick()
                 break;
             continue;
         }
-        const std::optional<double> perSet = numberIn(m_cols.perSet, r);
-        if (!perSet) {
+        // Empty counts as 0 per set; a word, "0,5" or a quantity below 0 is refused for the row.
+        const StringGrid::SavedNumber n = g.savedNumber(m_cols.perSet, r, kQuantity);
+        if (!n.ok) {
             refused << rowName(r, m_cols.code) + u": "_s + g.cells(m_cols.perSet, 0) + u" \""_s +
-                           g.cells(m_cols.perSet, r) + u"\"은(는) 숫자가 아닙니다."_s;
+                           g.cells(m_cols.perSet, r) + u"\""_s + numberFaultText(n.fault);
             continue;
         }
-        // The board window books whole pieces per set.
-        const double each = board ? double(cellToInt(g.cells(m_cols.perSet, r))) : *perSet;
-        const double booked = std::max(sets, 0) * each;
+        const std::optional<double> perSet = n.value.value_or(0.0);
+        // The per-set quantity as it stands (2.5 per set is 2.5, in the board window too: its stock column holds
+        // fractions, and a whole-number reading would book 0).
+        const double booked = std::max(sets, 0) * *perSet;
         g.setNumber(m_cols.booked, r, booked, QString());
         showBooking(r, booked);
     }

@@ -168,7 +168,7 @@ bool tierIsSaved(const StringGrid& grid, int row)
 {
     if (!tierHasQuantity(grid, row))
         return false;
-    for (int c : {tierTarget, tierFinal, tierOverseas})
+    for (int c : {tierTarget, tierFinal})
         if (!grid.cells(c, row).trimmed().isEmpty())
             return true;
     return false;
@@ -181,14 +181,10 @@ QStringList tierProblems(const StringGrid& grid)
         if (!tierIsSaved(grid, r))
             continue;
         for (int c : {tierQuantity, tierTarget, tierFinal, tierOverseas}) {
-            const QString text = grid.cells(c, r);
-            if (text.trimmed().isEmpty())
-                continue;
-            bool ok = false;
-            const double v = withoutSeparators(text).trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(v))
-                out << QString::number(r) + u"행: "_s + grid.cells(c, 0) + u" \""_s + text
-                           + u"\"은(는) 숫자가 아닙니다."_s;
+            const StringGrid::SavedNumber n = grid.savedNumber(c, r, c == tierQuantity ? kQuantity : kAnyNumber);
+            if (!n.ok)
+                out << QString::number(r) + u"행: "_s + grid.cells(c, 0) + u" \""_s + grid.cells(c, r) + u"\""_s
+                           + numberFaultText(n.fault);
         }
     }
     return out;

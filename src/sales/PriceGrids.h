@@ -51,10 +51,12 @@ void polynomialTiers(StringGrid& grid, double cost, const Coefficients& coef, in
 void overseasFromFinal(StringGrid& grid);
 // True when a tier row has a quantity: rows without one are neither saved nor drawn.
 bool tierHasQuantity(const StringGrid& grid, int row);
-// True when a tier row is saved: it has a quantity and at least one price (target, final or overseas). The
-// default quantities of "기본셋팅" alone are no tiers.
+// True when a tier row is saved: it has a quantity and someone priced it (a target or a final price, a typed 0
+// included). The default quantities of "기본셋팅" alone are no tiers, nor is a row whose only price is the
+// overseas one that "계산" works out from an empty price.
 bool tierIsSaved(const StringGrid& grid, int row);
-// One line per number cell of a saved tier row that is not a number ("3행: 수량 "많이"은(는) 숫자가 아닙니다.").
+// One line per number cell of a saved tier row that a save refuses ("3행: 수량 "많이"은(는) 숫자가 아닙니다."); a
+// quantity below 0 is refused too.
 QStringList tierProblems(const StringGrid& grid);
 // The chart points of column `col` over the quantities: rows without a quantity or without a value in `col`
 // give none.

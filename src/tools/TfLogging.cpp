@@ -3,6 +3,7 @@
 #include "app/Config.h"
 #include "app/PasswordPrompt.h"
 #include "data/ChangeLog.h"
+#include "data/DataModule.h"
 #include "data/Query.h"
 #include "data/QueryModel.h"
 #include "data/StatementCheck.h"
@@ -109,7 +110,7 @@ void TfLogging::btnLoggingSearchClick()
 {
     WaitCursor wait;
     const QString id = m_ui->edtLoggingID->text();
-    FDQLogging->close();
+    useOwnConnection();
     FDQLogging->clear();
     FDQLogging->add(searchStatement(id));
     // A year of changes runs to a million rows: they come page by page, newest first, in the order of the
@@ -131,12 +132,20 @@ void TfLogging::btnUserOpenClick()
     // password and the change log.
     if (!isReadOnlyStatement(sql))
         throw Error(kReadOnlyRefusal);
+    // The check reads only the first words: the statement runs under an account that may only read (not the
+    // stored passwords, no files), in a read-only session, so the server refuses whatever the text hides.
+    DataModule* readOnly = DataModule::instance()->readOnlyModule();
     WaitCursor wait;
-    FDQLogging->close();
+    FDQLogging->setModule(readOnly);
     FDQLogging->clear();
     FDQLogging->add(sql);
     FDQLogging->open();
     dbgLoggingSetting();
+}
+
+void TfLogging::useOwnConnection()
+{
+    FDQLogging->setModule(nullptr);
 }
 
 bool TfLogging::confirmAdmin(const QString& question)
@@ -151,7 +160,7 @@ void TfLogging::Button1Click()
     if (!confirmAdmin(kAskDelete))
         return;
     WaitCursor wait;
-    FDQLogging->close();
+    useOwnConnection();
     FDQLogging->clear();
     FDQLogging->add(m_ui->edtSQL->text());
     FDQLogging->execSql();
@@ -164,7 +173,7 @@ void TfLogging::Button2Click()
         return;
     WaitCursor wait;
     const QString id = m_ui->edtLoggingID->text();
-    FDQLogging->close();
+    useOwnConnection();
     FDQLogging->clear();
     FDQLogging->add(deleteStatement(id));
     bindPeriod(id);
@@ -176,7 +185,7 @@ void TfLogging::Button3Click()
 {
     if (!confirmAdmin(kAskTruncate))
         return;
-    FDQLogging->close();
+    useOwnConnection();
     FDQLogging->clear();
     FDQLogging->add(u"TRUNCATE TABLE Logging;"_s);
     try {

@@ -46,6 +46,9 @@ public:
     Query* FDQLogging;
 
 private:
+    // The search and the guarded actions run on the program's own connection; only SQLOpen reads through the
+    // read-only one.
+    void useOwnConnection();
     // Asks the confirmation and the administrator password; true when the action may run.
     bool confirmAdmin(const QString& question);
     void bindPeriod(const QString& id);

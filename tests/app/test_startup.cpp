@@ -10,6 +10,7 @@
 #include "data/DataModule.h"
 #include "data/EmbeddedServer.h"
 #include "data/Query.h"
+#include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "tools/TFm_Update.h"
 
@@ -39,6 +40,10 @@ private slots:
     void addUserFromCommandLine();
     void setConfigTakesEveryAssignment_data();
     void setConfigTakesEveryAssignment();
+    void setConfigReadsSecretsFromStandardInput_data();
+    void setConfigReadsSecretsFromStandardInput();
+    void unreadableConfigStopsTheStart_data();
+    void unreadableConfigStopsTheStart();
     void versionWindowFirstThenMain();
     void serverDownGivesDownloadError();
     void closingTheMainWindowEndsTheRun_data();
@@ -78,7 +83,9 @@ void TestStartup::garbledConfigFallsBackToDefaults()
     const QString path = dir.filePath(QStringLiteral("config.ini"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("\xff\xfe\x00garbage[[[\n[Database]\nPort=abc\nMode=???\n[Security]\nScrambleKey=99999999\n");
+    // (written whole, the zero byte included: a file holding no settings at all is refused at start instead)
+    static const char garbled[] = "\xff\xfe\x00garbage[[[\n[Database]\nPort=abc\nMode=???\n[Security]\nScrambleKey=99999999\n";
+    f.write(garbled, sizeof(garbled) - 1);
     f.close();
     const Config c = Config::load(path);
     const Config d;
@@ -248,6 +255,102 @@ void TestStartup::setConfigTakesEveryAssignment()
     }
     if (written.isEmpty())
         QVERIFY(ini.readString(QStringLiteral("ERP"), QStringLiteral("COM_CODE")) != QStringLiteral("9"));
+}
+
+void TestStartup::setConfigReadsSecretsFromStandardInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("database password") << QStringList{"Database/Password=-"} << QByteArray("s3cr3t; pw\n")
+                                       << QStringList{"Database/Password=s3cr3t; pw"};
+    QTest::newRow("two secrets, one line each, beside a plain key")
+        << QStringList{"Database/ReadOnlyPassword=-", "ERP/COM_CODE=12345", "ERP/API_CERT_KEY=-"}
+        << QByteArray("읽기전용!\r\n0123abcd\n")
+        << QStringList{"Database/ReadOnlyPassword=읽기전용!", "ERP/COM_CODE=12345", "ERP/API_CERT_KEY=0123abcd"};
+    QTest::newRow("administrator password") << QStringList{"Security/AdminPassword=-"} << QByteArray("Adm1n-9\n")
+                                            << QStringList{"Security/AdminPassword=Adm1n-9"};
+    QTest::newRow("a plain key keeps a dash") << QStringList{"Network/ExternalIPUrl=-"} << QByteArray("ignored\n")
+                                              << QStringList{"Network/ExternalIPUrl=-"};
+}
+
+// A secret given as "-" comes from standard input, so it is never in the process list or the shell's history.
+void TestStartup::setConfigReadsSecretsFromStandardInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, written);
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral(TARN_EXE), QStringList{"--home", dir.path(), "--set-config"} + arguments);
+    p.write(input);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    IniFile ini(dir.filePath(QStringLiteral("config.ini")));
+    for (const QString& w : written) {
+        const QString section = w.section(QLatin1Char('/'), 0, 0);
+        const QString key = w.section(QLatin1Char('/'), 1).section(QLatin1Char('='), 0, 0);
+        QCOMPARE(ini.readString(section, key), w.section(QLatin1Char('='), 1));
+    }
+    // the help says so
+    QProcess help;
+    help.start(QStringLiteral(TARN_EXE), {"--help"});
+    QVERIFY(help.waitForFinished(60000));
+    QVERIFY(help.readAllStandardOutput().contains("Key=- is read from\n           standard input"));
+}
+
+void TestStartup::unreadableConfigStopsTheStart_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("a folder") << QByteArray("folder");
+    QTest::newRow("emptied") << QByteArray("empty");
+    QTest::newRow("zero bytes left by a crash") << QByteArray("zeros");
+}
+
+// A config.ini that is there but cannot be read is said, in Korean, and left alone: the defaults would start a
+// shared server's client on an empty private database and write a new administrator password.
+void TestStartup::unreadableConfigStopsTheStart()
+{
+    QFETCH(QByteArray, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    if (kind == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("config.ini")));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == "zeros")
+            f.write(QByteArray(4096, '\0'));
+    }
+    const QByteArray before = QFileInfo(path).isFile() ? [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }() : QByteArray();
+    QString message;
+    try {
+        Config::load(path);
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("설정 파일을 읽을 수 없습니다: ")), qPrintable(message));
+    QVERIFY(message.contains(QDir::toNativeSeparators(path)));
+    // the program itself stops with the message, whatever it was asked to do, and writes nothing
+    QProcess p;
+    p.start(QStringLiteral(TARN_EXE), {"--home", dir.path(), "--set-config", "ERP/COM_CODE=1"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("설정 파일을 읽을 수 없습니다")));
+    if (kind == "folder") {
+        QVERIFY(QFileInfo(path).isDir());
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"config.ini"});
 }
 
 void TestStartup::versionWindowFirstThenMain()

@@ -156,13 +156,17 @@ void TestBoardEditing::saveNewRowThenUpdateIt()
                                      "Where bomCode =:N1 AND bomName =:N2 AND bomItemCode =:N3 \r\n"));
     QCOMPARE(logs[1].second, QString("IC,5,U1,교체,PBA-A,메인보드,N1,"));
 
-    // A quantity that is not a whole number is saved as 0.
+    // A quantity that is not a whole number is refused naming the cell, never stored as 0; the row stays ticked
+    // with the text as typed.
     const int r1 = findRow(grid, 5, "R1");
     grid->setCells(8, r1, "1.5");
     grid->setCheckBoxState(0, r1, true);
     f.env.dialogs.answerQuestion(true);
     QTest::mouseClick(w->ui()->btnBOMApply, Qt::LeftButton);
-    QCOMPARE(lines(f, "PBA-A")[2][2].toInt(), 0);
+    QCOMPARE(lines(f, "PBA-A")[2][2].toInt(), 3);
+    QVERIFY(f.env.dialogs.lastText().contains("[수량] " + QString::number(r1) + "행: [1.5]은(는) 정수가 아닙니다."));
+    QCOMPARE(grid->cells(8, findRow(grid, 5, "R1")), QString("1.5"));
+    QVERIFY(grid->getCheckBoxState(0, findRow(grid, 5, "R1")));
     QVERIFY(f.env.dialogs.errors().isEmpty());
     QCOMPARE(f.env.dialogs.unexpected(), 0);
 }
@@ -316,10 +320,12 @@ void TestBoardEditing::enterQuantityIsCheckedByTheServer()
     seed(f);
     TfPBA* w = openOn(f, {"[PBA-A] 메인보드"});
     QVERIFY(w);
-    f.env.dialogs.answerQuestion(true);
     typeIntoCell(w->ui()->stgBOM2, 8, findRow(w->ui()->stgBOM2, 5, "R1"), "많이");
-    // Refused with an error box instead of being stored as 0; nothing logged.
-    QCOMPARE(f.env.dialogs.errors().size(), 1);
+    // Refused in Korean before anything is asked, instead of being stored as 0 or sent to the server; nothing
+    // logged.
+    QCOMPARE(f.env.dialogs.messages().size(), 1);
+    QVERIFY(f.env.dialogs.lastText().contains("[많이]은(는) 숫자가 아닙니다."));
+    QVERIFY(f.env.dialogs.errors().isEmpty());
     QCOMPARE(f.env.scalar("SELECT bomQtn FROM PBABOM WHERE bomCode = 'PBA-A' AND bomItemCode = 'R1'").toInt(), 3);
     QCOMPARE(f.logCount(), 0);
     QVERIFY(!QApplication::overrideCursor());

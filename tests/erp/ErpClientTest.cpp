@@ -89,7 +89,8 @@ private slots:
     {
         QVERIFY2(m_erp.control({{u"fault"_s, u"none"_s}, {u"faultOn"_s, u"all"_s}, {u"missingIndex"_s, 1},
                                 {u"missingField"_s, u"UNIT"_s}, {u"apiKey"_s, ErpStandin::apiCertKey()},
-                                {u"items"_s, sevenItems()}, {u"balances"_s, QJsonArray()}, {u"clearRequests"_s, true}}),
+                                {u"items"_s, sevenItems()}, {u"balances"_s, QJsonArray()}, {u"clearRequests"_s, true},
+                                {u"redirect"_s, 0}}),
                  qPrintable(m_erp.errorText()));
     }
 
@@ -202,6 +203,59 @@ private slots:
         // Messages are shown to the user: the credentials sent in the address must not appear in them.
         QVERIFY(!error->contains(ErpStandin::apiCertKey()));
         QVERIFY(!error->contains(u"API_CERT_KEY"_s));
+    }
+
+    void login_redirectToAnotherHost_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("otherName"); // true: the same server under another name; false: another port
+        for (int status : {307, 308, 301, 302, 303}) {
+            QTest::addRow("%d to another host name", status) << status << true;
+            QTest::addRow("%d to another port", status) << status << false;
+        }
+    }
+
+    // The login body and the address carry API_CERT_KEY: an answer that sends them elsewhere is not followed, and
+    // the error names the host it pointed at.
+    void login_redirectToAnotherHost()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, otherName);
+        const quint16 port = otherName ? m_erp.port() : closedPort();
+        const QString host = otherName ? u"localhost:%1"_s.arg(port) : u"127.0.0.1:%1"_s.arg(port);
+        QVERIFY(m_erp.control({{u"redirect"_s, status}, {u"redirectTo"_s, u"http://%1%2"_s.arg(host, kLoginPath)},
+                               {u"redirectTimes"_s, 5}, {u"faultOn"_s, u"login"_s}}));
+        tarn::ErpSession session(m_erp.settings());
+        QString id = u"unchanged"_s;
+        int code = 0;
+        std::optional<QString> error;
+        try {
+            id = session.EcountLogin();
+        } catch (const tarn::Error& e) {
+            error = e.message();
+            code = e.nativeCode();
+        }
+        QVERIFY(error);
+        QCOMPARE(code, tarn::kRedirectRefused);
+        QVERIFY2(error->contains(u"호스트 "_s + host), qPrintable(*error));
+        QVERIFY2(error->contains(u"리다이렉트(HTTP %1)"_s.arg(status)), qPrintable(*error));
+        QVERIFY(!error->contains(ErpStandin::apiCertKey()));
+        QCOMPARE(id, u"unchanged"_s);
+        // Only the one request to the configured host: nothing went on.
+        QCOMPARE(m_erp.requests().size(), 1);
+    }
+
+    void login_redirectOnTheSameHostIsNotFollowedEither()
+    {
+        QVERIFY(m_erp.control({{u"redirect"_s, 307}, {u"redirectTo"_s, m_erp.url(u"/moved"_s + kLoginPath)},
+                               {u"redirectTimes"_s, 1}, {u"faultOn"_s, u"login"_s}}));
+        tarn::ErpSession session(m_erp.settings());
+        const auto error = errorOf([&] { session.EcountLogin(); });
+        QVERIFY(error);
+        QVERIFY2(error->contains(u"호스트 127.0.0.1:%1"_s.arg(m_erp.port())), qPrintable(*error));
+        QCOMPARE(m_erp.requests().size(), 1);
+        // the next answer is an ordinary one again
+        QCOMPARE(session.EcountLogin().size(), 32);
     }
 
     void connectionRefused()

@@ -31,6 +31,8 @@ private slots:
     void rounding();
     void roundUp_data();
     void roundUp();
+    void readTypedNumber_data();
+    void readTypedNumber();
 };
 
 void FormatsTest::formatFloat_data()
@@ -390,6 +392,82 @@ void FormatsTest::roundUp()
     QFETCH(double, value);
     QFETCH(double, expected);
     QCOMPARE(tarn::roundUp(value), expected);
+}
+
+void FormatsTest::readTypedNumber_data()
+{
+    using tarn::NumberFault;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rule");        // 0 any, 1 whole, 2 not negative, 3 whole and not negative
+    QTest::addColumn<int>("fault");       // NumberFault
+    QTest::addColumn<QVariant>("value");  // invalid: none
+
+    const int ok = int(NumberFault::None), word = int(NumberFault::NotANumber), comma = int(NumberFault::Separator),
+              frac = int(NumberFault::NotWhole), neg = int(NumberFault::Negative);
+    struct Case
+    {
+        const char* text;
+        int any, whole, positive, count;   // faults per rule
+        QVariant value;                    // when taken
+    };
+    const QList<Case> cases = {
+        {"0.0625", ok, frac, ok, frac, 0.0625},
+        {"0.04", ok, frac, ok, frac, 0.04},
+        {"1234.567", ok, frac, ok, frac, 1234.567},
+        {"1e-7", ok, frac, ok, frac, 1e-7},
+        {"-3", ok, ok, neg, neg, -3.0},
+        {"-0.5", ok, frac, neg, neg, -0.5},
+        {"-0", ok, ok, ok, ok, 0.0},
+        {"열개", word, word, word, word, {}},
+        {"10개", word, word, word, word, {}},
+        {"", ok, ok, ok, ok, {}},
+        {"   ", ok, ok, ok, ok, {}},
+        {"0,5", comma, comma, comma, comma, {}},
+        {"1,5", comma, comma, comma, comma, {}},
+        {"12,34", comma, comma, comma, comma, {}},
+        {"1234,567", comma, comma, comma, comma, {}},
+        {",123", comma, comma, comma, comma, {}},
+        {"1,234.5,6", comma, comma, comma, comma, {}},
+        {"1,234", ok, ok, ok, ok, 1234.0},
+        {" -1,234,567.25 ", ok, frac, neg, neg, -1234567.25},
+        {"+12,345", ok, ok, ok, ok, 12345.0},
+        {"2.5", ok, frac, ok, frac, 2.5},
+        {"2.0", ok, ok, ok, ok, 2.0},
+        {"1e3", ok, ok, ok, ok, 1000.0},
+        {"nan", word, word, word, word, {}},
+        {"inf", word, word, word, word, {}},
+        {"-inf", word, word, word, word, {}},
+        {"1e400", word, word, word, word, {}},
+    };
+    for (const Case& c : cases) {
+        const int faults[] = {c.any, c.whole, c.positive, c.count};
+        for (int rule = 0; rule < 4; ++rule)
+            QTest::newRow(qPrintable(u"\""_s + QString::fromUtf8(c.text) + u"\" rule "_s + QString::number(rule)))
+                << QString::fromUtf8(c.text) << rule << faults[rule]
+                << (faults[rule] == ok ? c.value : QVariant());
+    }
+}
+
+void FormatsTest::readTypedNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rule);
+    QFETCH(int, fault);
+    QFETCH(QVariant, value);
+    const tarn::NumberRule r{(rule & 1) != 0, (rule & 2) != 0};
+    const tarn::TypedNumber n = tarn::readTypedNumber(text, r);
+    QCOMPARE(int(n.fault), fault);
+    QCOMPARE(n.value.has_value(), value.isValid());
+    if (n.value) {
+        QCOMPARE(*n.value, value.toDouble());
+        QVERIFY(!std::signbit(*n.value) || *n.value != 0);   // "-0" is stored as 0
+    }
+    // The one-argument form agrees: a value exactly when the reading took one.
+    if (rule <= 1)
+        QCOMPARE(tarn::parseTypedNumber(text, rule == 1).has_value(), value.isValid());
+    // The message names the reason after the text.
+    if (fault != int(tarn::NumberFault::None))
+        QVERIFY(tarn::refusedNumberText(text, n.fault).startsWith(u"["_s + text + u"]은(는) "_s));
 }
 
 QTEST_APPLESS_MAIN(FormatsTest)

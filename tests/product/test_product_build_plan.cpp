@@ -85,6 +85,8 @@ private slots:
     void whereUsed();
     void purchaseRequests();
     void roundingNoiseIsNoShortage();
+    void orderIsStoredAsShown_data();
+    void orderIsStoredAsShown();
     void erpMasterNumbers();
 };
 
@@ -288,6 +290,48 @@ void TestProductBuildPlan::roundingNoiseIsNoShortage()
     press(w->planPage(), "btnPlanOrder");
     QCOMPARE(f.env.dialogs.lastText(), QString("구매의뢰할 품목이 없습니다. 발주수량이 있는 행을 체크하세요."));
     QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM ItemRequest").toInt(), 0);
+}
+
+void TestProductBuildPlan::orderIsStoredAsShown_data()
+{
+    QTest::addColumn<double>("perSet");
+    QTest::addColumn<QString>("sets");
+    QTest::addColumn<QString>("moq");      // MIN_QTY as the ERP keeps it
+    QTest::addColumn<QString>("shown");    // 발주수량 on the plan
+    QTest::addColumn<double>("stored");    // ItemRequest.buyQtn
+
+    // 0.1 × 3 sums to 0.30000000000000004: ordered and stored as the 0.3 shown, 3 steps of 0.1, not 4.
+    QTest::newRow("0.1 × 3, MOQ 0.1") << 0.1 << "3" << "0.1" << "0.3" << 0.3;
+    QTest::newRow("0.1 × 3, no MOQ") << 0.1 << "3" << "" << "0.3" << 0.3;
+    QTest::newRow("0.0625 × 3, MOQ 0.04") << 0.0625 << "3" << "0.04" << "0.2" << 0.2;
+    QTest::newRow("1234.567 × 1") << 1234.567 << "1" << "" << "1,234.567" << 1234.567;
+    // Below the decimals shown: one step of the last one, never an order of 0.
+    QTest::newRow("1e-7 × 3") << 1e-7 << "3" << "" << "0.001" << 0.001;
+}
+
+void TestProductBuildPlan::orderIsStoredAsShown()
+{
+    QFETCH(double, perSet);
+    QFETCH(QString, sets);
+    QFETCH(QString, moq);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    ProductFixture f;
+    f.addItem({.code = "WIRE", .name = "전선", .inPrice = "10", .stock = 0.0});
+    if (!moq.isEmpty())
+        f.env.exec("UPDATE ECOUNTItem SET MIN_QTY = ? WHERE PROD_CD = 'WIRE'", {moq});
+    f.addProduct("P-W", "배선품");
+    f.addLine("P-W", "배선품", "WIRE", perSet);
+    TfProducts* w = f.open();
+    QVERIFY(w);
+    planFor(w, "[P-W] 배선품", sets);
+    StringGrid* g = named<StringGrid>(w->planPage(), "stgPlan");
+    QCOMPARE(g->cells(plan::Order, 1), shown);
+    QCOMPARE(g->number(plan::Order, 1), stored);
+    QVERIFY(g->getCheckBoxState(0, 1));
+    f.env.dialogs.answerQuestion(true);
+    press(w->planPage(), "btnPlanOrder");
+    QCOMPARE(f.env.rows("SELECT buyQtn FROM ItemRequest"), (QList<QVariantList>{{stored}}));
 }
 
 void TestProductBuildPlan::erpMasterNumbers()

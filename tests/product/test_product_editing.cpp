@@ -95,13 +95,13 @@ void TestProductEditing::saveCheckedLinesTwiceUpdates()
     QVERIFY(!bom->getCheckBoxState(0, saved));
 
     // Again with a new quantity: the same line is updated.
-    typeIntoCell(bom, 7, saved, "1,2");
+    typeIntoCell(bom, 7, saved, "1,200");
     f.env.dialogs.clear();
     clickCheckBox(bom, 0, saved);
     f.env.dialogs.answerQuestion(true);
     QTest::mouseClick(bomUi(w)->btnBOMApply, Qt::LeftButton);
     QCOMPARE(f.bomLines("P-100", "정수기 A"), 3);
-    QCOMPARE(f.env.scalar("SELECT bomQtn FROM ProductBOM WHERE bomItemCode='CASE-01'").toDouble(), 12.0);
+    QCOMPARE(f.env.scalar("SELECT bomQtn FROM ProductBOM WHERE bomItemCode='CASE-01'").toDouble(), 1200.0);
     logs = f.logsAfter(before);
     QCOMPARE(logs.size(), 2);
     QVERIFY(logs[1].first.startsWith("Update ProductBOM Set bomType =:P1"));
@@ -195,8 +195,10 @@ void TestProductEditing::enterInBomGrid()
     } else {
         QCOMPARE(now.toString(), old.toString());
         QCOMPARE(f.lastLogNo(), before);
+        // A fraction in the whole-number stock column is named as such, a word as no number.
         if (yes && col != 7)
-            QVERIFY(f.env.dialogs.messages().last().contains("숫자가 아닙니다"));
+            QVERIFY(f.env.dialogs.messages().last().contains(
+                typed == "2.5" ? "[2.5]은(는) 정수가 아닙니다. 이 열에는 정수만 입력할 수 있습니다." : "숫자가 아닙니다"));
     }
     QVERIFY(f.env.dialogs.errors().isEmpty());
 }

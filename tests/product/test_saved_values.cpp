@@ -89,6 +89,10 @@ private slots:
     void typedCellsAreSavedAsTypedOrRefused();
     void headerEnterNeverWritesBackLoadedStocks();
     void itemPageEnterNeverWritesBackLoadedStocks();
+    void storedFractionalStocksDoNotBlockTheRow_data();
+    void storedFractionalStocksDoNotBlockTheRow();
+    void typedStocksAreWholeNumbers_data();
+    void typedStocksAreWholeNumbers();
     void emptiedStockIsRefused();
     void stockWorksheetWritesWhatTheScreenShows();
     void costRollUpOnlyForItsOwnProduct();
@@ -329,6 +333,87 @@ void TestSavedValues::itemPageEnterNeverWritesBackLoadedStocks()
     QCOMPARE(f.env.rows("SELECT proBanStock, proStock, proSpec FROM Products").at(0),
              (QVariantList{5.0, 8.0, "새 규격"}));
     QCOMPARE(g->cells(8, 1), QString("13"));
+}
+
+void TestSavedValues::storedFractionalStocksDoNotBlockTheRow_data()
+{
+    QTest::addColumn<bool>("itemPage");   // the item page's product row, else the BOM page's header row
+    QTest::addColumn<double>("semi");
+    QTest::addColumn<double>("stock");
+    const QList<QPair<double, double>> stocks = {{1.5, 2.5}, {0.0625, 0.04}, {1234.567, 1e-7}, {-2.5, 0.0}};
+    for (bool itemPage : {true, false})
+        for (const auto& [semi, stock] : stocks)
+            QTest::newRow(qPrintable(QString(itemPage ? "item page " : "header ") + QString::number(semi) + " / "
+                                     + QString::number(stock)))
+                << itemPage << semi << stock;
+}
+
+// Stocks stored with fractions (older data, another client) are whole-number columns on screen; untouched they are
+// never read as typed, so an Enter in 비고 saves the row and keeps them exactly.
+void TestSavedValues::storedFractionalStocksDoNotBlockTheRow()
+{
+    QFETCH(bool, itemPage);
+    QFETCH(double, semi);
+    QFETCH(double, stock);
+    ProductFixture f;
+    seedValue(f, 2);
+    f.env.exec("UPDATE Products SET proBanStock = ?, proStock = ?", {semi, stock});
+    TfProducts* w = f.open();
+    QVERIFY(w);
+    Ui::TfProducts* u = w->ui();
+    if (itemPage) {
+        u->PageControl1->setCurrentWidget(u->TabSheet2);
+        u->edtProductsSearch->setText("P-V");
+        QTest::mouseClick(u->btnProductsSearch, Qt::LeftButton);
+        typeIntoCell(u->astgAllItem, 14, 1, "메모");
+        QCOMPARE(u->astgAllItem->number(8, 1), semi + stock);
+    } else {
+        selectEntries(u->lsbProductBOM, {"[P-V] 값 제품"});
+        typeIntoCell(bomUi(w)->astgProducts, 11, 1, "메모");
+    }
+    QVERIFY2(f.env.dialogs.shown().isEmpty(), qPrintable(f.env.dialogs.texts().join('|')));
+    QCOMPARE(f.env.rows("SELECT proBanStock, proStock, proReMark FROM Products").at(0),
+             (QVariantList{semi, stock, "메모"}));
+}
+
+void TestSavedValues::typedStocksAreWholeNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");     // NaN: refused
+    QTest::addColumn<QString>("why");
+    const double refused = std::nan("");
+    QTest::newRow("whole") << "12" << 12.0 << "";
+    QTest::newRow("thousands") << "1,234" << 1234.0 << "";
+    QTest::newRow("2.5") << "2.5" << refused << "정수가 아닙니다. 이 열에는 정수만 입력할 수 있습니다.";
+    QTest::newRow("0.0625") << "0.0625" << refused << "정수만";
+    QTest::newRow("1e-7") << "1e-7" << refused << "정수만";
+    QTest::newRow("decimal comma") << "0,5" << refused << "쉼표";
+    QTest::newRow("1,5") << "1,5" << refused << "쉼표";
+    QTest::newRow("10개") << "10개" << refused << "숫자가 아닙니다";
+    QTest::newRow("nan") << "nan" << refused << "숫자가 아닙니다";
+}
+
+void TestSavedValues::typedStocksAreWholeNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, why);
+    ProductFixture f;
+    seedValue(f, 2);
+    Win p = openOn(f, "TabSheet2");
+    QVERIFY(p.w);
+    p.u->edtProductsSearch->setText("P-V");
+    QTest::mouseClick(p.u->btnProductsSearch, Qt::LeftButton);
+    typeIntoCell(p.u->astgAllItem, 7, 1, typed);
+    if (std::isnan(stored)) {
+        QCOMPARE(f.env.dialogs.messages().size(), 1);
+        QVERIFY2(f.env.dialogs.lastText().startsWith("[완제품재고] 1행: [" + typed + "]"), qPrintable(f.env.dialogs.lastText()));
+        QVERIFY2(f.env.dialogs.lastText().contains(why), qPrintable(f.env.dialogs.lastText()));
+        QCOMPARE(storedNumber(f, "SELECT proStock FROM Products"), 3.0);
+    } else {
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+        QCOMPARE(storedNumber(f, "SELECT proStock FROM Products"), stored);
+    }
 }
 
 void TestSavedValues::emptiedStockIsRefused()

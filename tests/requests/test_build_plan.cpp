@@ -521,6 +521,12 @@ void TestBuildPlan::moqRounding_data()
     QTest::newRow("negative MOQ is none") << 37.0 << -5.0 << 37.0;
     QTest::newRow("fractional MOQ, sums with noise") << 0.1 + 0.2 << 0.1 << 0.3;
     QTest::newRow("fractional MOQ") << 0.31 << 0.1 << 0.4;
+    QTest::newRow("0.3 of MOQ 0.1 is 3 steps") << 0.3 << 0.1 << 0.3;
+    QTest::newRow("7 steps of 0.1") << 0.7 << 0.1 << 0.7;
+    QTest::newRow("no MOQ, as shown") << 0.1 + 0.2 << 0.0 << 0.3;
+    QTest::newRow("below the shown decimals is ordered, not 0") << 0.0004 << 0.0 << 0.001;
+    QTest::newRow("1234.567") << 1234.567 << 0.0 << 1234.567;
+    QTest::newRow("0.0625 of MOQ 0.04") << 0.0625 << 0.04 << 0.08;
 }
 
 void TestBuildPlan::moqRounding()
@@ -528,7 +534,8 @@ void TestBuildPlan::moqRounding()
     QFETCH(double, shortage);
     QFETCH(double, moq);
     QFETCH(double, order);
-    QVERIFY(qFuzzyCompare(1.0 + roundUpToMoq(shortage, moq), 1.0 + order));
+    // Exactly the number the plan shows, so that the request stores no floating-point noise.
+    QCOMPARE(roundUpToMoq(shortage, moq), order);
 }
 
 static int planRequests(const BoardFixture& f)

@@ -87,6 +87,8 @@ private slots:
     void resetTrimsToTenTiers();
     void tierRowsNeedAQuantityAndAPrice_data();
     void tierRowsNeedAQuantityAndAPrice();
+    void calculatedTiersSaveOnlyPricedRows_data();
+    void calculatedTiersSaveOnlyPricedRows();
     void enterBeforeAnItemIsChosen();
     void fourCurvesToldApart();
 };
@@ -460,6 +462,70 @@ void TestSalesTiers::tierRowsNeedAQuantityAndAPrice()
         QVERIFY2(f.env.dialogs.lastText().contains(refusal), qPrintable(f.env.dialogs.lastText()));
         QCOMPARE(f.logCount(), logs);
     }
+}
+
+void TestSalesTiers::calculatedTiersSaveOnlyPricedRows_data()
+{
+    QTest::addColumn<int>("col");              // typed into row 2 (quantity 20)
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("price");       // ImsiPriceWon stored for row 2; invalid: no tier of 20
+    QTest::addColumn<QString>("refusal");      // a part of the message; empty: saved
+
+    QTest::newRow("a price") << 2 << "1,250" << QVariant(1250.0) << "";
+    // A price of 0 typed on purpose is a price: saved at 0 won, unlike the rows nobody priced.
+    QTest::newRow("0 typed on purpose") << 2 << "0" << QVariant(0.0) << "";
+    QTest::newRow("0.0625") << 2 << "0.0625" << QVariant(0.0625) << "";
+    QTest::newRow("1234.567") << 2 << "1234.567" << QVariant(1234.567) << "";
+    QTest::newRow("1e-7") << 2 << "1e-7" << QVariant(1e-7) << "";
+    QTest::newRow("nobody priced it") << 2 << "" << QVariant() << "";
+    QTest::newRow("decimal comma") << 2 << "0,5" << QVariant() << "쉼표";
+    QTest::newRow("comma not in thousands") << 2 << "1,5" << QVariant() << "쉼표";
+    QTest::newRow("nan") << 2 << "nan" << QVariant() << "숫자가 아닙니다";
+    QTest::newRow("inf") << 2 << "inf" << QVariant() << "숫자가 아닙니다";
+    QTest::newRow("a word") << 2 << "10개" << QVariant() << "숫자가 아닙니다";
+    QTest::newRow("negative quantity") << 1 << "-20" << QVariant() << "0 이상";
+}
+
+void TestSalesTiers::calculatedTiersSaveOnlyPricedRows()
+{
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(QVariant, price);
+    QFETCH(QString, refusal);
+    SalesFixture f;
+    seed(f);
+    TfSales* w = f.openSales();
+    QVERIFY(w);
+    Ui::TfSales* u = w->ui();
+    f.select(w, {kCover});
+    StringGrid* g = u->asgPoly;
+    QTest::mouseClick(u->Button17, Qt::LeftButton);
+    // Ten default quantities, rows 1 and 3 priced, row 2 as the case types it; "계산" fills every row.
+    g->setCells(2, 1, "1,300");
+    g->setCells(2, 3, "1,000");
+    g->setCells(col, 2, text);
+    if (col == 1)
+        g->setCells(2, 2, "1,250");
+    QTest::mouseClick(u->Button13, Qt::LeftButton);
+    const int logs = f.logCount();
+    QTest::mouseClick(u->btnMOQPriceSave, Qt::LeftButton);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(f.env.dialogs.messages().size(), 1);
+        QVERIFY2(f.env.dialogs.lastText().contains(refusal) && f.env.dialogs.lastText().contains(text),
+                 qPrintable(f.env.dialogs.lastText()));
+        QCOMPARE(tiers(f, "QW-200").size(), 0);
+        QCOMPARE(f.logCount(), logs);
+        return;
+    }
+    QVERIFY2(f.env.dialogs.shown().isEmpty(), qPrintable(f.env.dialogs.texts().join('|')));
+    // The seven rows nobody priced are no tiers at 0 won.
+    QList<QVariantList> want = {{1.0, 1300.0, 1300.0}};
+    if (price.isValid())
+        want.append({20.0, price.toDouble(), price.toDouble()});
+    want.append({50.0, 1000.0, 1000.0});
+    QCOMPARE(f.env.rows("SELECT MOQ, PriceWon, ImsiPriceWon FROM ItemMOQPrice WHERE proCode = 'QW-200' ORDER BY MOQ"),
+             want);
+    QCOMPARE(f.logCount(), logs + int(want.size()));
 }
 
 void TestSalesTiers::enterBeforeAnItemIsChosen()

@@ -4,6 +4,7 @@
 #include "app/TfDBMasterMain.h"
 #include "app/UserAdmin.h"
 #include "data/DataModule.h"
+#include "data/ReadOnlyAccount.h"
 #include "data/Schema.h"
 #include "platform/Paths.h"
 #include "ui_TfDBMasterMain.h"
@@ -94,9 +95,18 @@ TestEnv::TestEnv()
     m_config.dbPassword.clear();
     m_config.adminPassword = QStringLiteral("Adm1nPw!");
     m_config.externalIpUrl.clear();
+    // SQLOpen's read-only account, one per case, made when the case first reads through it.
+    m_config.dbReadOnlyUser = QStringLiteral("ro_") + m_schema;
+    m_config.dbReadOnlyPassword = QStringLiteral("Ro%1x%2").arg(QCoreApplication::applicationPid()).arg(n) +
+                                  QStringLiteral("Zq7");
     m_config.save(m_dir.filePath(QStringLiteral("config.ini")));
     applyConfig();
     m_dm = new DataModule(m_config.databaseSettings());
+    m_dm->setReadOnlyAccess(m_config.readOnlySettings(), [this](DatabaseSettings& s) {
+        QSqlDatabase admin = db();
+        readonly::ensureAccount(admin, m_schema, s.user, QStringLiteral("localhost"), s.password);
+        m_readOnlyMade = true;
+    });
 }
 
 TestEnv::~TestEnv()
@@ -108,6 +118,9 @@ TestEnv::~TestEnv()
         QSqlDatabase admin = db();
         QSqlQuery q(admin);
         q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_schema));
+        if (m_readOnlyMade)
+            q.exec(QStringLiteral("DROP USER IF EXISTS %1").arg(readonly::account(m_config.dbReadOnlyUser,
+                                                                                  QStringLiteral("localhost"))));
         admin.close();
     }
     QSqlDatabase::removeDatabase(m_adminName);

@@ -65,6 +65,7 @@ private:
     Config m_config;
     DataModule* m_dm = nullptr;
     TfDBMasterMain* m_main = nullptr;
+    bool m_readOnlyMade = false;
 };
 
 } // namespace tarn::test

@@ -78,6 +78,12 @@ struct State
     std::optional<QString> ipBody; // a whole page instead of the usual one
     int ipStatus = 200;
 
+    // The next `redirectTimes` answers of the endpoints faultOn names: status `redirect` (301, 302, 303, 307,
+    // 308) to `redirectTo`. 0: none.
+    int redirect = 0;
+    QString redirectTo;
+    int redirectTimes = 0;
+
     std::deque<QJsonObject> requests;
     qint64 requestSeq = 0;
     bool verbose = false;
@@ -233,6 +239,13 @@ std::optional<QString> applyFault(Endpoint e, httplib::Response& res)
         std::lock_guard lock(g_mutex);
         if (g_state.faultOn != u"all"_s && g_state.faultOn != endpointName(e))
             return u"none"_s;
+        if (g_state.redirect != 0 && g_state.redirectTimes > 0) {
+            --g_state.redirectTimes;
+            res.status = g_state.redirect;
+            res.set_header("Location", g_state.redirectTo.toStdString());
+            res.set_content("moved", "text/plain");
+            return std::nullopt;
+        }
         fault = g_state.fault;
         slowMs = g_state.slowMs;
     }
@@ -385,6 +398,9 @@ QJsonObject stateJson(const State& s)
         {u"ip"_s, s.ipAddress},
         {u"ipBody"_s, s.ipBody ? QJsonValue(*s.ipBody) : QJsonValue(QJsonValue::Null)},
         {u"ipStatus"_s, s.ipStatus},
+        {u"redirect"_s, s.redirect},
+        {u"redirectTo"_s, s.redirectTo},
+        {u"redirectTimes"_s, s.redirectTimes},
         {u"items"_s, qint64(s.items.size())},
         {u"balances"_s, qint64(s.balances.size())},
         {u"sessions"_s, qint64(s.sessions.size())},
@@ -425,6 +441,11 @@ QString applyControl(State& s, const QJsonObject& c)
     }
     if (c.contains(u"ipStatus"_s))
         s.ipStatus = c.value(u"ipStatus"_s).toInt(200);
+    if (c.contains(u"redirect"_s)) {
+        s.redirect = c.value(u"redirect"_s).toInt();
+        s.redirectTo = c.value(u"redirectTo"_s).toString();
+        s.redirectTimes = c.value(u"redirectTimes"_s).toInt(1);
+    }
     if (c.contains(u"items"_s))
         s.items = normalisedItems(c.value(u"items"_s).toArray());
     if (c.contains(u"balances"_s))
@@ -717,6 +738,8 @@ void usage()
         "  POST /__control {json}   any of: fault, faultOn, slowMs, missingField, missingIndex, ip, ipBody (null:\n"
         "                           normal page), ipStatus, items, balances, generate, warehouse, comCode,\n"
         "                           userId, apiKey, clearRequests, clearSessions; answers the state\n"
+        "                           redirect (status, 0: none) with redirectTo (the Location) and\n"
+        "                           redirectTimes (1): the next answers of the faultOn endpoints redirect\n"
         "  GET /__state             the state\n"
         "  GET /__requests          the last requests received (method, path, target, query, form, headers,\n"
         "                           body, bodyBase64); DELETE /__requests clears them\n"
