@@ -91,6 +91,7 @@ TfPBA::TfPBA(QWidget* owner)
     setupPlanner();
     setupHistory();
     setupStocktake();
+    setupScanning();
     setupSettings();
 
     m_ui->tabBOM->installEventFilter(this);
@@ -126,7 +127,7 @@ void TfPBA::setupGrids()
     m_bomToggle = new CheckToggle(m_ui->btnBOMCheck, bom, 0, m_issuePage->checkCountLabel());
 }
 
-void TfPBA::setupRequestPages()
+requests::SearchPanelLink TfPBA::searchPanelLink()
 {
     requests::SearchPanelLink link;
     link.grid = m_ui->astgSearch;
@@ -143,7 +144,12 @@ void TfPBA::setupRequestPages()
     link.issueRequested = m_ui->edtExcelBulChulRequested;
     link.issueFrom = m_ui->dtpExcelBulChulFrom;
     link.issueTo = m_ui->dtpExcelBulChulTo;
+    return link;
+}
 
+void TfPBA::setupRequestPages()
+{
+    const requests::SearchPanelLink link = searchPanelLink();
     m_issuePage = new requests::IssueRequestPage(requests::Host::Board, &Grid_Sort_flg, link,
                                                  m_ui->pnlSearch->parentWidget(), m_ui->Button1,
                                                  m_ui->tabBulChulRequest);

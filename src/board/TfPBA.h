@@ -2,6 +2,7 @@
 
 #include "platform/WorkWindow.h"
 #include "settings/WindowSettings.h"
+#include "stock/LabelSettings.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +25,7 @@ class BuildPlanPage;
 class IssueRequestPage;
 class PurchaseRequestPage;
 class StockPage;
+struct SearchPanelLink;
 } // namespace requests
 
 // The board window "PBA 관리 프로그램 V1.8.0": the board list on the left, the combined BOM of the selected
@@ -56,6 +58,12 @@ public:
     void chosenChip(QString& code, QString& name) const;
     // The page "소요량 계획".
     requests::BuildPlanPage* planPage() const { return m_planPage; }
+    // The page "재고 스캔" (a stock::ChipScanPage, objectName "pnlChipScan"): chips booked in and out with a
+    // barcode scanner (TfPBAScan.cpp).
+    QWidget* scanPage() const;
+    // "라벨 인쇄" of the item list page: labels of the chips of the highlighted rows.
+    void btnLabelPrintClick();
+    LabelSettings& labelSettings() { return m_labels; }
     // "사용처" of the part chosen on the item-list page / in the search panel.
     void btnWhereUsedClick();
     void btnHistoryClick();
@@ -155,6 +163,11 @@ private:
     void setupPlanner();
     void setupHistory();
     void setupStocktake();
+    void setupScanning();
+    // The worksheets of the scan page, for the font and row-height spin edits.
+    QList<StringGrid*> scanGrids() const;
+    // What the request and stock pages reach of the search panel.
+    requests::SearchPanelLink searchPanelLink();
     void PageControl1Change();
     void connectEvents();
 
@@ -169,6 +182,8 @@ private:
     requests::StockPage* m_stockOutPage = nullptr;
     QWidget* m_stocktakePage = nullptr;
     requests::BuildPlanPage* m_planPage = nullptr;
+    QWidget* m_scanPage = nullptr;
+    LabelSettings m_labels;
 };
 
 } // namespace tarn

@@ -35,6 +35,7 @@ void TfPBA::setupSettings()
     s.bindSpinText(u"Font"_s, u"aseRowHeight"_s, u->aseRowHeight, 19);
     for (const auto& [section, grid] : settingsGrids())
         s.bindColumnWidths(section, grid);
+    bindLabelSettings(s, m_labels);
 }
 
 void TfPBA::UserInIOpen(const QString& path)
@@ -62,6 +63,7 @@ QList<StringGrid*> TfPBA::fontGrids() const
                                 m_stockInPage->grid(), m_stockOutPage->grid(), m_purchasePage->grid()};
     if (m_planPage)
         grids << m_planPage->listingGrid() << m_planPage->planGrid();
+    grids << scanGrids();
     return grids;
 }
 

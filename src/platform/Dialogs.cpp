@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QWidget>
 
@@ -134,5 +136,20 @@ QString Dialogs::inputBox(QWidget* parent, const QString& caption, const QString
 QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& r) { return handler().saveFileName(parent, r); }
 QString Dialogs::openFileName(QWidget* parent, const OpenFileRequest& r) { return handler().openFileName(parent, r); }
 void Dialogs::error(QWidget* parent, const QString& text) { handler().error(parent, text); }
+
+bool DialogHandler::printPreview(QWidget* parent, const QString& title, QPrinter& printer,
+                                 const std::function<void(QPrinter&)>& paint)
+{
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(title);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&paint](QPrinter* p) { paint(*p); });
+    return preview.exec() == QDialog::Accepted;
+}
+
+bool Dialogs::printPreview(QWidget* parent, const QString& title, QPrinter& printer,
+                           const std::function<void(QPrinter&)>& paint)
+{
+    return handler().printPreview(parent, title, printer, paint);
+}
 
 } // namespace tarn

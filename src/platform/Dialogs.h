@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace tarn {
@@ -53,6 +55,10 @@ public:
     virtual QString openFileName(QWidget* parent, const OpenFileRequest& request) = 0;
     // The error box the guard shows for an exception that reached an event handler.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // A print preview of what `paint` draws on `printer` (its page set up by the caller), from which the user
+    // prints. True when it was printed.
+    virtual bool printPreview(QWidget* parent, const QString& title, QPrinter& printer,
+                              const std::function<void(QPrinter&)>& paint);
 };
 
 class Dialogs
@@ -73,6 +79,8 @@ public:
     static QString saveFileName(QWidget* parent, const SaveFileRequest& request);
     static QString openFileName(QWidget* parent, const OpenFileRequest& request);
     static void error(QWidget* parent, const QString& text);
+    static bool printPreview(QWidget* parent, const QString& title, QPrinter& printer,
+                             const std::function<void(QPrinter&)>& paint);
 
     // Installs a handler (not owned); nullptr restores the desktop dialogs.
     static void setHandler(DialogHandler* handler);

@@ -93,6 +93,7 @@ TfProducts::TfProducts(QWidget* owner) : WorkWindow(owner), m_ui(std::make_uniqu
     m_fontGrids = {m_issuePage->grid(),    m_bomPage->headerGrid(), m_bomPage->bomGrid(),
                    m_stockInPage->grid(),  m_stockOutPage->grid(),  m_purchasePage->grid()};
     setupSettings();
+    setupScanning();
 
     u->lsbProductBOM->installEventFilter(this);
     u->Panel23->installEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include "platform/WorkWindow.h"
 #include "settings/WindowSettings.h"
+#include "stock/LabelSettings.h"
 
 #include <QList>
 #include <QStringList>
@@ -95,6 +96,11 @@ public:
     void compareWithImport(const QString& code, const QString& name);
     void btnSearchWhereUsedClick();
 
+    // --- scanning and labels (TfProductsScan.cpp) ------------------------------------------------------------
+    // "라벨 인쇄" of the item page: labels of the items (or products) of the highlighted rows.
+    void btnLabelPrintClick();
+    LabelSettings& labelSettings() { return m_labels; }
+
     // --- search panel ---------------------------------------------------------------------------------------------
     void Search2(const QString& text);
 
@@ -129,6 +135,7 @@ private:
     void setupHistory();
     void setupStocktake();
     void setupSettings();
+    void setupScanning();
     void connectEvents();
     QString listOrderColumn() const;
 
@@ -144,6 +151,7 @@ private:
     QList<StringGrid*> m_fontGrids;
     bool m_orderByName = false;
     requests::BuildPlanPage* m_planPage = nullptr;
+    LabelSettings m_labels;
 };
 
 } // namespace tarn

@@ -344,6 +344,41 @@ void StockPage::astgIpChulGoKeyPress(int col, int row)
     setRowTick(row, true);
 }
 
+std::variant<double, QString> StockPage::addScanned(const ScannedPart& part, double quantity)
+{
+    StringGrid& g = *grid();
+    g.finishEditing();
+    int row = -1;
+    for (int r = 1; r < g.rowCount() && row < 0; ++r)
+        if (isDataRow(r) && g.cells(m_cols.code, r).compare(part.code, Qt::CaseInsensitive) == 0)
+            row = r;
+    double booked = 0;
+    if (row >= 0) {
+        if (RowCheck bad = checkBooked(row))
+            return *bad;
+        booked = *numberIn(m_cols.booked, row);
+    } else {
+        row = newEntryRow();
+        g.setCells(m_cols.code, row, part.code);
+        g.setCells(m_cols.name, row, noBackslash(part.name));
+        g.setCells(m_cols.spec, row, noBackslash(part.spec));
+        if (m_cols.unit >= 0)
+            g.setCells(m_cols.unit, row, part.unit);
+        g.setNumber(m_cols.perSet, row, 0, u"0"_s);
+        g.setCells(m_cols.vendor, row, noBackslash(part.vendor));
+        putText(g, m_cols.price, row, part.priceText, part.price);
+        showStock(row, part.stockText, part.stock);
+        g.setCells(m_cols.location, row, part.location);
+    }
+    if (!part.location.isEmpty())
+        g.setCells(m_cols.location, row, part.location);
+    booked += quantity;
+    g.setNumber(m_cols.booked, row, booked, QString());
+    showBooking(row, booked);
+    g.setCurrentCell(m_cols.booked, row);
+    return booked;
+}
+
 // --- set entry and clearing ----------------------------------------------------------------------------------
 
 void StockPage::btnSetQtnClick()

@@ -3,6 +3,8 @@
 #include "requests/RequestPage.h"
 #include "requests/StockStatements.h"
 
+#include <variant>
+
 class QLineEdit;
 class QProgressBar;
 
@@ -67,6 +69,17 @@ public:
     void btnExcelSaveClick();
 
     QLineEdit* setQuantityEdit() const { return m_setQuantity; }
+
+    // A part a barcode scanner found (the windows attach the scanner box): `quantity` more on its row, else a new
+    // row filled as a typed code fills it, with the location of the scan when there is one; the row is ticked.
+    // Nothing is written: "체크적용" books. Returns the booked quantity the row now holds, or why it was refused.
+    struct ScannedPart
+    {
+        QString code, name, spec, unit, vendor, location;
+        QString priceText, stockText;
+        double price = 0, stock = 0;
+    };
+    std::variant<double, QString> addScanned(const ScannedPart& part, double quantity);
 
 private:
     // The signed movement of a booked quantity.

@@ -124,10 +124,11 @@ void TestBoardView::frameAndTexts()
     QCOMPARE(u->Splitter1->widget(0), static_cast<QWidget*>(u->Panel23));
 
     const QStringList pages = {"BOM", "자재불출요청서", "자재품목리스트", "엑셀복사입력", "Excel자료입력",
-                               " 입고작업", "출고작업", "구매의뢰서", "소요량 계획", "재고실사"};
+                               " 입고작업", "출고작업", "구매의뢰서", "소요량 계획", "재고실사", "재고 스캔"};
     const QList<QWidget*> pageWidgets = {u->tabBOM,   u->tabBulChulRequest, u->TabSheet2,        u->TabSheet3,
                                          u->TabSheet1, u->tabIpGo,           u->tabCulGo,         u->tabGuMeaRequest,
-                                         w->planPage(), w->findChild<QWidget*>("tabStocktake")};
+                                         w->planPage(), w->findChild<QWidget*>("tabStocktake"),
+                                         w->findChild<QWidget*>("tabScan")};
     QCOMPARE(u->PageControl1->count(), pages.size());
     for (int i = 0; i < pages.size(); ++i) {
         QCOMPARE(u->PageControl1->tabText(i), pages[i]);

@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include <QPrinter>
+
 namespace tarn::test {
 
 QStringList ScriptedDialogs::texts() const
@@ -32,7 +34,7 @@ QStringList ScriptedDialogs::errors() const
 bool ScriptedDialogs::pendingAnswers() const
 {
     return !m_questions.empty() || !m_choices.empty() || !m_inputs.empty() || !m_saveFiles.empty() ||
-           !m_openFiles.empty();
+           !m_openFiles.empty() || !m_prints.empty();
 }
 
 void ScriptedDialogs::clear()
@@ -43,6 +45,7 @@ void ScriptedDialogs::clear()
     m_inputs.clear();
     m_saveFiles.clear();
     m_openFiles.clear();
+    m_prints.clear();
     m_unexpected = 0;
 }
 
@@ -104,6 +107,25 @@ QString ScriptedDialogs::saveFileName(QWidget*, const SaveFileRequest& r)
     const QString path = m_saveFiles.front();
     m_saveFiles.pop_front();
     return path;
+}
+
+bool ScriptedDialogs::printPreview(QWidget*, const QString& title, QPrinter& printer,
+                                   const std::function<void(QPrinter&)>& paint)
+{
+    m_shown.append({ShownDialog::Print, title, QString(), DialogIcon::Information, false, QString(), QString()});
+    if (m_prints.empty()) {
+        ++m_unexpected;
+        return false;
+    }
+    const QString path = m_prints.front();
+    m_prints.pop_front();
+    if (path.isEmpty())
+        return false;
+    // What the printer would have received, as a file the test can look at.
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    paint(printer);
+    return true;
 }
 
 QString ScriptedDialogs::openFileName(QWidget*, const OpenFileRequest& r)

@@ -14,7 +14,7 @@ namespace tarn::test {
 // One box the program showed.
 struct ShownDialog
 {
-    enum Kind { Message, Question, Input, SaveFile, OpenFile, Error } kind;
+    enum Kind { Message, Question, Input, SaveFile, OpenFile, Error, Print } kind;
     QString text;    // message / question / prompt, or the dialog title for file dialogs
     QString caption; // input caption; save dialog: the proposed file name; a choice: its answers joined by "|"
     DialogIcon icon = DialogIcon::Information;
@@ -38,6 +38,8 @@ public:
     void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
     void answerSaveFile(const QString& path) { m_saveFiles.push_back(path); }
     void answerOpenFile(const QString& path) { m_openFiles.push_back(path); }
+    // The next print preview is "printed" into this PDF file; an empty path closes the preview without printing.
+    void answerPrint(const QString& pdfPath) { m_prints.push_back(pdfPath); }
 
     const QList<ShownDialog>& shown() const { return m_shown; }
     // Texts of every message, question and error box, in order.
@@ -57,6 +59,8 @@ public:
     QString saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     QString openFileName(QWidget* parent, const OpenFileRequest& request) override;
     void error(QWidget* parent, const QString& text) override;
+    bool printPreview(QWidget* parent, const QString& title, QPrinter& printer,
+                      const std::function<void(QPrinter&)>& paint) override;
 
 private:
     QList<ShownDialog> m_shown;
@@ -65,6 +69,7 @@ private:
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_saveFiles;
     std::deque<QString> m_openFiles;
+    std::deque<QString> m_prints;
     int m_unexpected = 0;
 };
 
