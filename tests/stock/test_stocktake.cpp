@@ -221,12 +221,16 @@ void TestStocktake::pastedCounts()
     s.page()->pasteCounts("P-1\t3\nP-3\tx\n");
     QVERIFY(s.env().dialogs.messages().last().contains("2번째 줄"));
     QVERIFY(s.env().scalar("SELECT cntQty FROM StockCount WHERE cntCode = 'P-1'").isNull());
+    // A comma only separates thousands: "1,5" is refused with the block, "1,500" is fifteen hundred.
     QApplication::clipboard()->setText("P-1\t3\nP-3\t1,5\n");
     s.grid()->setFocus();
     QTest::keyClick(s.grid(), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(s.env().scalar("SELECT cntQty FROM StockCount WHERE cntCode = 'P-1'").isNull());
+    QApplication::clipboard()->setText("P-1\t3\nP-3\t1,500\n");
+    QTest::keyClick(s.grid(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(s.env().scalar("SELECT cntQty FROM StockCount WHERE cntCode = 'P-1'").toDouble(), 3.0);
-    QCOMPARE(s.env().scalar("SELECT cntQty FROM StockCount WHERE cntCode = 'P-3'").toDouble(), 15.0);
-    QCOMPARE(s.grid()->cells(cCounted, s.row("P-3")), "15");
+    QCOMPARE(s.env().scalar("SELECT cntQty FROM StockCount WHERE cntCode = 'P-3'").toDouble(), 1500.0);
+    QCOMPARE(s.grid()->cells(cCounted, s.row("P-3")), "1,500");
 }
 
 void TestStocktake::countsSurviveClosingTheWindow()
