@@ -81,21 +81,6 @@ void generate(QSqlDatabase& db)
     run(db, u"COMMIT"_s);
 }
 
-class YesDialogs final : public DialogHandler
-{
-public:
-    QStringList shown;
-    void message(QWidget*, const QString& text) override { shown << text; }
-    bool question(QWidget*, const QString&, DialogIcon) override { return true; }
-    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&, bool) override
-    {
-        return std::nullopt;
-    }
-    QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
-    QString openFileName(QWidget*, const OpenFileRequest&) override { return {}; }
-    void error(QWidget*, const QString& text) override { shown << text; }
-};
-
 // One scan as the box receives it: the text, then Enter; timed until the worksheet is shown.
 double timedScan(stock::ScanBox* box, const QString& text)
 {
@@ -117,7 +102,7 @@ int main(int argc, char* argv[])
     const QString schemaName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"scan_bench"_s;
     QTemporaryDir home;
     paths::setProgramDir(home.path());
-    YesDialogs dialogs;
+    bench::YesDialogs dialogs;
     Dialogs::setHandler(&dialogs);
     {
         QSqlDatabase admin = connectRoot(u"bench-admin"_s, socket);

@@ -164,14 +164,6 @@ private:
     std::atomic<bool> m_committed{false};
 };
 
-int sessionLockWait(DataModule* dm)
-{
-    Query q(nullptr, dm);
-    q.add("SELECT @@SESSION.innodb_lock_wait_timeout");
-    q.open();
-    return q.value(0, 0).toInt();
-}
-
 const QString kBoardUpdate = "Update PBAChip Set pbaStock2 = :P1\r\n Where pbaCode = :N1 \r\n";
 
 } // namespace
@@ -541,7 +533,7 @@ void TestStockWorksheets::itemHeldByAnotherUser()
     addFromSearch(s, {"RES-1", "HELD-2", "CAP-3"});
     for (const QString code : {"RES-1", "HELD-2", "CAP-3"})
         s.book(code, "1");
-    const int lockWait = sessionLockWait(f.env.dm());
+    const int lockWait = f.env.programLockWait();
 
     QSqlDatabase db = f.env.db();
     QVERIFY(db.transaction());
@@ -570,7 +562,7 @@ void TestStockWorksheets::itemHeldByAnotherUser()
     QCOMPARE(s.cell(s.c.booked, "RES-1"), QString("0"));
     QCOMPARE(s.cell(s.c.booked, "HELD-2"), QString("1"));
     QCOMPARE(s.cell(s.c.booked, "CAP-3"), QString("1"));
-    QCOMPARE(sessionLockWait(f.env.dm()), lockWait);
+    QCOMPARE(f.env.programLockWait(), lockWait);
 
     // Once the other user is done, the same press saves the rest.
     f.env.dialogs.clear();
