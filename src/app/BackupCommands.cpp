@@ -118,8 +118,13 @@ private:
 
 QString safetyCopyPath(const QString& folder, const QString& schemaName)
 {
-    return folder + u"/%1-before-restore-%2.sql.gz"_s.arg(schemaName,
-                                                           QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
+    // Two restores within one second must not write their safety copies over each other.
+    const QString stem = folder + u"/%1-before-restore-%2"_s.arg(
+                                      schemaName, QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
+    QString path = stem + u".sql.gz"_s;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + u"-%1.sql.gz"_s.arg(n);
+    return path;
 }
 
 void recordSuccess(const QString& file)
