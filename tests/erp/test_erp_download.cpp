@@ -485,7 +485,7 @@ private slots:
     void closingDuringDownloadAsks()
     {
         QFETCH(bool, stop);
-        const int n = 300;
+        const int n = 3000; // several write batches, so that events are handled while the download runs
         QVERIFY(m_erp.generate(n));
         TestEnv env;
         tarn::ErpSession erp(m_erp.settings());
