@@ -786,7 +786,7 @@ private slots:
     {
         QFETCH(bool, stock);
         QFETCH(bool, kill);
-        const int n = 200;
+        const int n = 3000; // several write batches, so that events are handled while the download runs
         QVERIFY(m_erp.generate(n));
         TestEnv env;
         tarn::ErpSession erp(m_erp.settings());
